@@ -29,4 +29,14 @@ bool RegistryKeyExists(RegistryRoot root, std::string_view key);
 // value is missing or the value is not a string.
 bool RegistryReadString(RegistryRoot root, std::string_view key, std::string_view name, std::string* value);
 
+// Writing (HKEY_CLASSES_ROOT file associations). Windows build: the real
+// registry. Linux build: the prefix's registry file, rewritten whole through a
+// new file that replaces the old one, in the format Wine reads.
+
+// Creates `key` (and missing parents) when needed and sets its default value
+// to the string `value`. False when the key cannot be created or written.
+bool RegistryWriteDefault(RegistryRoot root, std::string_view key, std::string_view value);
+// Deletes `key` with all its subkeys and values. True when it is gone afterwards.
+bool RegistryDeleteKey(RegistryRoot root, std::string_view key);
+
 }  // namespace platform
