@@ -1,5 +1,6 @@
 #include "platform/automation.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -129,10 +130,27 @@ Answers& ProgramAnswers() {
   return answers;
 }
 
+// KVSETUP_ACTION_DELAY_MS: a pause before each action, during which the
+// windows keep painting (demonstrations and screenshots).
+int ActionDelayMs() {
+  static const int delay = [] {
+    const char* v = std::getenv("KVSETUP_ACTION_DELAY_MS");
+    return v != nullptr ? std::max(0, std::atoi(v)) : 0;
+  }();
+  return delay;
+}
+
 void TakeNextAction(Form& front) {
   Application& app = Application::Get();
   Transcript& t = Transcript::Get();
   Answers& answers = ProgramAnswers();
+  if (const int delay = ActionDelayMs(); delay > 0) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay);
+    while (std::chrono::steady_clock::now() < until) {
+      app.backend().Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
   for (;;) {
     Action a;
     if (!answers.Next(&a)) {

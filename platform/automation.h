@@ -13,7 +13,9 @@
 //   <folder path>              answer the folder dialog with OK at that folder
 //   touch <path>               create an empty file, then take the next action
 //   wait-absent <path>         wait up to 60 s until the file is gone, then take the next action
-// Empty lines and lines starting with "#" are skipped. Paths: a Windows path,
+// Empty lines and lines starting with "#" are skipped. KVSETUP_ACTION_DELAY_MS
+// adds a pause before each action (the windows keep painting): for
+// demonstrations and screenshots. Paths: a Windows path,
 // or in the Linux build a host path beginning with "/".
 //
 // Transcript lines (texts in double quotes, with \r\n written as the four
