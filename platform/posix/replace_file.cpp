@@ -50,10 +50,11 @@ bool ReplaceFileContent(const std::string& host_path, std::string_view bytes) {
   const std::string dir = cut == std::string::npos ? std::string() : host_path.substr(0, cut + 1);
   const std::string name = cut == std::string::npos ? host_path : host_path.substr(cut + 1);
   if (name.empty()) return false;
-  // A hidden name in the same folder, so that the rename stays on one file
-  // system; the process id and a counter keep writers apart.
+  // A short hidden name in the same folder (the rename stays on one file
+  // system, and a name near the length limit still gets a companion); the
+  // process id and a counter keep writers apart.
   static std::atomic<unsigned> counter{0};
-  TempFile temp(dir + "." + name + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  TempFile temp(dir + ".kvnew-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
   if (!temp.Open()) return false;
   size_t done = 0;
   while (done < bytes.size()) {
