@@ -2,6 +2,14 @@
 
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/system_test_support.h"
@@ -28,6 +36,53 @@ TEST(RegistryTest, MissingKeyOrValue) {
   EXPECT_EQ(value, "");
   EXPECT_FALSE(RegistryReadString(RegistryRoot::kLocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
                                   "kvsetup-no-such-value", &value));
+}
+
+// Writes land under HKEY_CLASSES_ROOT and read back through the same API; the
+// key is removed again with everything below it.
+class RegistryWriteTest : public ::testing::Test {
+ protected:
+  void TearDown() override { RegistryDeleteKey(RegistryRoot::kClassesRoot, base_); }
+  const std::string base_ = "kvsetup-test-" + std::to_string(::GetCurrentProcessId());
+};
+
+TEST_F(RegistryWriteTest, WriteReadAndDeleteATree) {
+  const std::string command = base_ + "\\Shell\\Open\\command";
+  ASSERT_TRUE(RegistryWriteDefault(RegistryRoot::kClassesRoot, base_, "KV task file"));
+  ASSERT_TRUE(RegistryWriteDefault(RegistryRoot::kClassesRoot, command, "\"C:\\KV\\kv.exe\" \"%1\""));
+  ASSERT_TRUE(RegistryWriteDefault(RegistryRoot::kClassesRoot, base_ + "\\DefaultIcon", "C:\\KV\\kv.exe,0"));
+  std::string value;
+  EXPECT_TRUE(RegistryReadString(RegistryRoot::kClassesRoot, base_, "", &value));
+  EXPECT_EQ(value, "KV task file");
+  EXPECT_TRUE(RegistryReadString(RegistryRoot::kClassesRoot, command, "", &value));
+  EXPECT_EQ(value, "\"C:\\KV\\kv.exe\" \"%1\"");
+  // HKEY_CLASSES_ROOT is a view of HKEY_LOCAL_MACHINE\Software\Classes.
+  EXPECT_TRUE(RegistryReadString(RegistryRoot::kLocalMachine, "Software\\Classes\\" + command, "", &value));
+  // A second write replaces the value.
+  ASSERT_TRUE(RegistryWriteDefault(RegistryRoot::kClassesRoot, base_, "changed"));
+  EXPECT_TRUE(RegistryReadString(RegistryRoot::kClassesRoot, base_, "", &value));
+  EXPECT_EQ(value, "changed");
+
+  ASSERT_TRUE(RegistryDeleteKey(RegistryRoot::kClassesRoot, base_));
+  EXPECT_FALSE(RegistryKeyExists(RegistryRoot::kClassesRoot, base_));
+  EXPECT_FALSE(RegistryKeyExists(RegistryRoot::kClassesRoot, command));
+  EXPECT_TRUE(RegistryDeleteKey(RegistryRoot::kClassesRoot, base_));  // already gone
+}
+
+TEST_F(RegistryWriteTest, DeletingOneKeyLeavesItsSiblings) {
+  ASSERT_TRUE(RegistryWriteDefault(RegistryRoot::kClassesRoot, base_ + "\\a\\deep\\er", "1"));
+  ASSERT_TRUE(RegistryWriteDefault(RegistryRoot::kClassesRoot, base_ + "\\ab", "2"));
+  ASSERT_TRUE(RegistryDeleteKey(RegistryRoot::kClassesRoot, "\\" + base_ + "\\A\\"));
+  EXPECT_FALSE(RegistryKeyExists(RegistryRoot::kClassesRoot, base_ + "\\a"));
+  std::string value;
+  EXPECT_TRUE(RegistryReadString(RegistryRoot::kClassesRoot, base_ + "\\ab", "", &value));
+  EXPECT_EQ(value, "2");
+}
+
+TEST_F(RegistryWriteTest, TheRootItselfIsRefused) {
+  EXPECT_FALSE(RegistryWriteDefault(RegistryRoot::kClassesRoot, "", "x"));
+  EXPECT_FALSE(RegistryDeleteKey(RegistryRoot::kClassesRoot, "\\"));
+  EXPECT_TRUE(RegistryKeyExists(RegistryRoot::kClassesRoot, "CLSID"));
 }
 
 #else
@@ -117,6 +172,131 @@ TEST(RegistryPrefixTest, NoRegistryFileMeansNoKeys) {
   std::string value;
   EXPECT_FALSE(RegistryKeyExists(RegistryRoot::kLocalMachine, kKey));
   EXPECT_FALSE(RegistryReadString(RegistryRoot::kLocalMachine, kKey, "ProgramFilesDir", &value));
+}
+
+
+// The file after a write keeps every line of the other keys as it was.
+std::string ReadAll(const std::string& path) {
+  platform::FileError error;
+  platform::File f = platform::File::Open(path, platform::OpenMode::kRead, &error);
+  std::string out;
+  char buffer[4096];
+  int64_t n;
+  while (f.IsOpen() && (n = f.Read(buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+  return out;
+}
+
+TEST_F(RegistryTest, WriteAddsAKeyAndKeepsTheRest) {
+  const std::string before = ReadAll(temp_ / "system.reg");
+  ASSERT_TRUE(RegistryWriteDefault(RegistryRoot::kClassesRoot, "KVFile\\Shell\\Open\\command",
+                                   "\"C:\\KV\\kv.exe\" \"%1\""));
+  std::string value;
+  EXPECT_TRUE(RegistryReadString(RegistryRoot::kClassesRoot, "kvfile\\shell\\open\\COMMAND", "", &value));
+  EXPECT_EQ(value, "\"C:\\KV\\kv.exe\" \"%1\"");
+  EXPECT_TRUE(RegistryKeyExists(RegistryRoot::kClassesRoot, "KVFile\\Shell"));
+  const std::string after = ReadAll(temp_ / "system.reg");
+  // The old content comes first, unchanged; the new block follows in Wine's form.
+  EXPECT_EQ(after.substr(0, before.size()), before);
+  EXPECT_NE(after.find("[Software\\\\Classes\\\\KVFile\\\\Shell\\\\Open\\\\command] "), std::string::npos) << after;
+  EXPECT_NE(after.find("\n@=\"\\\"C:\\\\KV\\\\kv.exe\\\" \\\"%1\\\"\"\n"), std::string::npos) << after;
+  // Other keys still read.
+  EXPECT_TRUE(RegistryReadString(RegistryRoot::kLocalMachine, kKey, "Quoted", &value));
+  EXPECT_EQ(value, "say \"hi\"\ttab");
+  EXPECT_TRUE(RegistryReadString(RegistryRoot::kClassesRoot, ".kvx", "", &value));
+  EXPECT_EQ(value, "KVFile");
+}
+
+TEST_F(RegistryTest, WriteReplacesOrAddsTheDefaultOfAnExistingKey) {
+  ASSERT_TRUE(RegistryWriteDefault(RegistryRoot::kClassesRoot, ".KVX", "KVFile2"));
+  ASSERT_TRUE(RegistryWriteDefault(RegistryRoot::kLocalMachine, kKey, "default"));
+  std::string value;
+  EXPECT_TRUE(RegistryReadString(RegistryRoot::kClassesRoot, ".kvx", "", &value));
+  EXPECT_EQ(value, "KVFile2");
+  EXPECT_TRUE(RegistryReadString(RegistryRoot::kLocalMachine, kKey, "", &value));
+  EXPECT_EQ(value, "default");
+  EXPECT_TRUE(RegistryReadString(RegistryRoot::kLocalMachine, kKey, "ProgramFilesDir", &value));
+  EXPECT_EQ(value, "D:\\Program Files");
+  const std::string after = ReadAll(temp_ / "system.reg");
+  EXPECT_EQ(after.find("KVFile\""), std::string::npos) << after;  // replaced, not doubled
+  // After the key line and its "#time" line, before the values.
+  EXPECT_NE(after.find("#time=1dd897043a9aac6\n@=\"default\"\n\"CommonFilesDir\""), std::string::npos) << after;
+}
+
+TEST_F(RegistryTest, ValuesOfEveryKindOfCharacterRoundTrip) {
+  const std::string texts[] = {
+      "back\\slash \"quoted\" [bracket]",
+      "\xC7\xE0\xE4\xE0\xF7\xED\xE8\xEA KV",  // "Задачник" in code page 1251
+      "tab\there\nnew line",
+      "\xB9 1 \xA9",  // No sign, copyright
+      "",
+  };
+  const std::string before = ReadAll(temp_ / "system.reg");
+  for (const std::string& text : texts) {
+    ASSERT_TRUE(RegistryWriteDefault(RegistryRoot::kClassesRoot, "KV.Text", text)) << text;
+    std::string value;
+    EXPECT_TRUE(RegistryReadString(RegistryRoot::kClassesRoot, "KV.Text", "", &value)) << text;
+    EXPECT_EQ(value, text);
+  }
+  // Key names outside ASCII too.
+  ASSERT_TRUE(RegistryWriteDefault(RegistryRoot::kClassesRoot, "\xCA\xE2[1]\\x", "v"));
+  EXPECT_TRUE(RegistryKeyExists(RegistryRoot::kClassesRoot, "\xEA\xE2[1]\\X"));  // lower-case Cyrillic
+  // The new blocks, at the end, are printable ASCII only, as Wine writes.
+  for (unsigned char c : ReadAll(temp_ / "system.reg").substr(before.size())) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << int{c};
+}
+
+TEST_F(RegistryTest, DeleteRemovesTheKeyAndItsSubkeysOnly) {
+  ASSERT_TRUE(RegistryWriteDefault(RegistryRoot::kClassesRoot, ".kvx\\ShellNew", "n"));
+  ASSERT_TRUE(RegistryWriteDefault(RegistryRoot::kClassesRoot, ".kvxa", "other"));
+  ASSERT_TRUE(RegistryDeleteKey(RegistryRoot::kClassesRoot, "\\.KVX"));
+  EXPECT_FALSE(RegistryKeyExists(RegistryRoot::kClassesRoot, ".kvx"));
+  EXPECT_FALSE(RegistryKeyExists(RegistryRoot::kClassesRoot, ".kvx\\ShellNew"));
+  std::string value;
+  EXPECT_TRUE(RegistryReadString(RegistryRoot::kClassesRoot, ".kvxa", "", &value));
+  EXPECT_EQ(value, "other");
+  EXPECT_TRUE(RegistryReadString(RegistryRoot::kLocalMachine, "Software\\Other", "ProgramFilesDir", &value));
+  const std::string after = ReadAll(temp_ / "system.reg");
+  const std::string head = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win32\n\n";
+  EXPECT_EQ(after.substr(0, head.size()), head);
+  EXPECT_EQ(after.find(".kvx]"), std::string::npos) << after;
+  // A missing key is gone already; the root is never deleted.
+  EXPECT_TRUE(RegistryDeleteKey(RegistryRoot::kClassesRoot, ".kvx"));
+  EXPECT_FALSE(RegistryDeleteKey(RegistryRoot::kClassesRoot, ""));
+  EXPECT_FALSE(RegistryWriteDefault(RegistryRoot::kClassesRoot, "\\", "x"));
+}
+
+TEST(RegistryPrefixTest, WriteMakesTheFileWhenThereIsNone) {
+  kvtest::TempDir temp;
+  kvtest::ScopedEnv root("KVSETUP_ROOT", HostPath(temp.path()));
+  ASSERT_TRUE(RegistryWriteDefault(RegistryRoot::kClassesRoot, ".kvx", "KVFile"));
+  std::string value;
+  EXPECT_TRUE(RegistryReadString(RegistryRoot::kClassesRoot, ".kvx", "", &value));
+  EXPECT_EQ(value, "KVFile");
+  EXPECT_EQ(ReadAll(temp / "system.reg").substr(0, 24), "WINE REGISTRY Version 2\n");
+  EXPECT_TRUE(RegistryDeleteKey(RegistryRoot::kClassesRoot, ".none"));
+}
+
+TEST(RegistryPrefixTest, NoPrefixFolderMeansNoWrite) {
+  kvtest::TempDir temp;
+  kvtest::ScopedEnv root("KVSETUP_ROOT", HostPath(temp / "missing"));
+  EXPECT_FALSE(RegistryWriteDefault(RegistryRoot::kClassesRoot, ".kvx", "KVFile"));
+  EXPECT_TRUE(ListDirectory(temp.path()).empty());
+}
+
+TEST(RegistryPrefixTest, AFailedWriteLeavesTheFileAsItWas) {
+  kvtest::TempDir temp;
+  kvtest::ScopedEnv root("KVSETUP_ROOT", HostPath(temp.path()));
+  const std::string content = "WINE REGISTRY Version 2\n\n[Software\\\\Classes\\\\.kvx] 1\n@=\"KVFile\"\n";
+  ASSERT_TRUE(kvtest::WriteBytes(temp / "system.reg", content));
+  // No new file can be made in a folder without write permission (unless root).
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write anyway";
+  ASSERT_EQ(::chmod(HostPath(temp.path()).c_str(), 0555), 0);
+  const bool wrote = RegistryWriteDefault(RegistryRoot::kClassesRoot, ".kvx", "changed");
+  const bool deleted = RegistryDeleteKey(RegistryRoot::kClassesRoot, ".kvx");
+  ::chmod(HostPath(temp.path()).c_str(), 0755);
+  EXPECT_FALSE(wrote);
+  EXPECT_FALSE(deleted);
+  EXPECT_EQ(ReadAll(temp / "system.reg"), content);
+  EXPECT_EQ(ListDirectory(temp.path()).size(), 1u);  // no temporary file left
 }
 
 #endif

@@ -12,12 +12,21 @@
 // "\\", "\"", "\]" and the C escapes (\n, \t, ...), "\x" with up to four hex
 // digits for one UTF-16 unit, "\" with up to three octal digits. Wine itself
 // writes ASCII only; other bytes are taken as UTF-8.
+//
+// Writes rewrite the whole file through a new one that replaces it, changing
+// only the lines of the keys concerned. A Wine server that runs on the prefix
+// keeps its own copy of the registry in memory and writes it back later: the
+// prefix must not be in use by Wine while this program writes to it.
+#include <cerrno>
+#include <cinttypes>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "platform/codepage.h"
 #include "platform/paths.h"
+#include "platform/posix/replace_file.h"
 #include "platform/registry.h"
 
 namespace platform {
@@ -143,6 +152,83 @@ bool KeyLine(const std::string& line, std::string* key) {
   return true;
 }
 
+// The whole file as lines without their "\n" (a "\r" before it stays); false
+// when the file exists but cannot be read. A missing file gives no lines.
+bool ReadRawLines(const std::string& host_path, std::vector<std::string>* lines, bool* exists) {
+  lines->clear();
+  FILE* f = std::fopen(host_path.c_str(), "rb");
+  *exists = f != nullptr;
+  if (f == nullptr) return errno == ENOENT;
+  std::string content;
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) content.append(buffer, n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  size_t start = 0;
+  while (start < content.size()) {
+    size_t end = content.find('\n', start);
+    if (end == std::string::npos) end = content.size();
+    lines->emplace_back(content, start, end - start);
+    start = end + 1;
+  }
+  return ok;
+}
+
+bool WriteRawLines(const std::string& host_path, const std::vector<std::string>& lines) {
+  std::string content;
+  for (const std::string& line : lines) content.append(line).append("\n");
+  return posix::ReplaceFileContent(host_path, content);
+}
+
+// The key path of a raw line (a "\r" at its end ignored), as KeyLine gives it.
+bool RawKeyLine(const std::string& raw, std::string* key) {
+  if (!raw.empty() && raw.back() == '\r') return KeyLine(raw.substr(0, raw.size() - 1), key);
+  return KeyLine(raw, key);
+}
+
+// Program text escaped for the file: "\" doubled, the delimiters and control
+// characters escaped, everything outside printable ASCII as "\x" with four hex
+// digits (always four, so that a following hex digit cannot join it).
+std::string Escape(std::string_view text, std::string_view delimiters) {
+  std::string out;
+  for (char16_t c : Utf8ToUtf16(Cp1251ToUtf8(text))) {
+    switch (c) {
+      case u'\\': out += "\\\\"; continue;
+      case u'\n': out += "\\n"; continue;
+      case u'\r': out += "\\r"; continue;
+      case u'\t': out += "\\t"; continue;
+      default: break;
+    }
+    if (c < 0x20 || c >= 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%04x", static_cast<unsigned>(c));
+      out += hex;
+    } else {
+      if (delimiters.find(static_cast<char>(c)) != std::string_view::npos) out += '\\';
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+// The key path as it is written in the file, relative to the file's root.
+std::string_view TrimKey(std::string_view key) {
+  while (!key.empty() && key.front() == '\\') key.remove_prefix(1);
+  while (!key.empty() && key.back() == '\\') key.remove_suffix(1);
+  return key;
+}
+
+std::string FileKeyPath(RegistryRoot root, std::string_view key) {
+  std::string path(TrimKey(key));
+  if (root == RegistryRoot::kClassesRoot) path = "Software\\Classes\\" + path;
+  return path;
+}
+
+bool InKey(const std::string& name, const std::string& key) {
+  return name == key || (name.size() > key.size() && name.compare(0, key.size(), key) == 0 && name[key.size()] == '\\');
+}
+
 }  // namespace
 
 bool RegistryKeyExists(RegistryRoot root, std::string_view key) {
@@ -189,6 +275,84 @@ bool RegistryReadString(RegistryRoot root, std::string_view key, std::string_vie
     return Unescape(rest, &p, '"', value);
   }
   return false;
+}
+
+bool RegistryWriteDefault(RegistryRoot root, std::string_view key, std::string_view value) {
+  const Location loc = Locate(root, key);
+  const std::string_view trimmed = TrimKey(key);
+  if (trimmed.empty()) return false;  // never the root key itself
+  std::vector<std::string> lines;
+  bool exists;
+  if (!ReadRawLines(loc.file, &lines, &exists)) return false;
+  if (!exists) {
+    lines = {"WINE REGISTRY Version 2"};
+    if (root != RegistryRoot::kCurrentUser) lines.push_back(";; All keys relative to \\\\Machine");
+    lines.emplace_back();
+  }
+  const std::string value_line = "@=\"" + Escape(value, "\"") + "\"";
+
+  size_t block = lines.size();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string name;
+    if (RawKeyLine(lines[i], &name) && name == loc.key) {
+      block = i;
+      break;
+    }
+  }
+  if (block < lines.size()) {
+    // Replace the default value, or add it after the key line and its
+    // "#" lines (time, class).
+    size_t insert_at = block + 1;
+    while (insert_at < lines.size() && !lines[insert_at].empty() && lines[insert_at][0] == '#') ++insert_at;
+    for (size_t i = block + 1; i < lines.size(); ++i) {
+      std::string name;
+      if (RawKeyLine(lines[i], &name)) break;
+      if (lines[i].compare(0, 2, "@=") == 0) {
+        lines[i] = value_line;
+        return WriteRawLines(loc.file, lines);
+      }
+    }
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insert_at), value_line);
+    return WriteRawLines(loc.file, lines);
+  }
+  // A new block at the end: the key line carries the time of the change in
+  // seconds since 1970, "#time" the same as a Windows file time.
+  const time_t now = std::time(nullptr);
+  const uint64_t file_time = (static_cast<uint64_t>(now) + 11644473600ull) * 10000000ull;
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, " %lld", static_cast<long long>(now));
+  char time_line[64];
+  std::snprintf(time_line, sizeof time_line, "#time=%" PRIx64, file_time);
+  if (!lines.empty() && !lines.back().empty()) lines.emplace_back();
+  lines.push_back("[" + Escape(FileKeyPath(root, trimmed), "[]") + "]" + stamp);
+  lines.emplace_back(time_line);
+  lines.push_back(value_line);
+  lines.emplace_back();
+  return WriteRawLines(loc.file, lines);
+}
+
+bool RegistryDeleteKey(RegistryRoot root, std::string_view key) {
+  const Location loc = Locate(root, key);
+  const std::string_view trimmed = TrimKey(key);
+  if (trimmed.empty()) return false;  // never the whole root
+  std::vector<std::string> lines;
+  bool exists;
+  if (!ReadRawLines(loc.file, &lines, &exists)) return false;
+  if (!exists) return true;
+  // A block runs from its key line to the next key line; the blocks of the key
+  // and of every key below it go, all other lines stay as they are.
+  std::vector<std::string> kept;
+  bool dropping = false, changed = false;
+  for (const std::string& line : lines) {
+    std::string name;
+    if (RawKeyLine(line, &name)) dropping = InKey(name, loc.key);
+    if (dropping) {
+      changed = true;
+      continue;
+    }
+    kept.push_back(line);
+  }
+  return !changed || WriteRawLines(loc.file, kept);
 }
 
 }  // namespace platform
