@@ -166,6 +166,7 @@ class TUnZip final : private UnzipHost {
  private:
   // Directory.
   void ReadDirectory();
+  void ReadDirectoryRecords();  // ReadDirectory without the reset on failure
   bool ScanLocalHeaders();
   void FreeLists();
   TSortedZip* NewEntryList();
