@@ -312,7 +312,9 @@ int InflateCodes(InflateState& s, const HuffEntry* lit_table, const HuffEntry* d
         bits |= Load64(in) << count;
         in += (63 - count) >> 3;
         count |= 56;
-        if (pos <= kSafePos) {
+        // The tight path refills before it looks at the input left: it needs
+        // 8 more bytes of the chunk after this refill's advance (up to 7).
+        if (pos <= kSafePos && in_end - in >= 8) {
           // Every step below leaves at least 56 bits in the buffer and the
           // packed entry of the next code looked up (`e`), so the lookup of
           // the next code overlaps with storing and copying this one.
