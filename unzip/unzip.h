@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/exceptions.h"
+#include "platform/files.h"
 #include "unzip/sorted_zip.h"
 #include "unzip/unzip_work.h"
 #include "unzip/zip_crypto.h"
@@ -94,6 +95,12 @@ class TUnZip final : private UnzipHost {
   bool KeepZipOpen = false;
   bool DoProcessMessages = true;
   bool RetainAttributes = true;
+  // An entry whose file or folder cannot be created (a file of the same name
+  // in another letter case in the way, no rights, ...) is skipped with
+  // srFileOpenError, LastFailure saying why, and the run goes on. Off, the
+  // stream's exception ends the run: an installation must not go on with a
+  // file missing.
+  bool SkipUncreatableFiles = false;
   // Decode and check every selected entry but write nothing: no folders, no
   // files, no overwrite questions (a test of the archive).
   bool TestOnly = false;
@@ -180,6 +187,10 @@ class TUnZip final : private UnzipHost {
   int32_t ReadInput(UnzipWork& w, uint8_t* dest, int32_t n);
   void SkipEntry(UnzipWork& w, TSkipReason reason, int file_index);
   bool ComposeEntryDir(std::string& entry_dir) const;
+  std::string DestBase() const;
+  // Why `path` (a file, or a folder ending in "\") below the destination
+  // could not be created, for LastFailure.
+  std::string CreateFailure(const std::string& path, platform::FileError error) const;
 
   // UnzipHost
   uint16_t ReadInputChunk(UnzipWork& w) override;
