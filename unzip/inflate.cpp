@@ -3,7 +3,20 @@
 #include <algorithm>
 #include <cstring>
 
+#include "unzip/huffman.h"
+
 namespace {
+
+// State of one Inflate call, shared by the routines below.
+struct InflateState {
+  explicit InflateState(UnzipWork& work) : w(work) {}
+  UnzipWork& w;
+  uint32_t WindowPos = 0;    // 0 to 32768
+  uint64_t BitBuffer = 0;    // least significant bit first; no stray bits above BitCount
+  uint32_t BitCount = 0;
+  bool WindowFilled = false;  // 32768 bytes of this entry have passed through the window
+  int BytesPastEnd = 0;       // input bytes asked for after the entry's data ended
+};
 
 constexpr uint32_t kWindow = 32768;
 
@@ -261,8 +274,6 @@ inline const HuffEntry* Resolve(const HuffEntry* table, uint64_t mask, uint64_t 
   used += e->Bits;
   return e;
 }
-
-}  // namespace
 
 // Performance-critical: decodes nearly every byte of a deflated entry. While
 // enough input is buffered, a 64-bit bit buffer is refilled a word at a time
@@ -668,6 +679,8 @@ int InflateBlock(InflateState& s, bool& last_block) {
     default: return kInflateBadBlock;
   }
 }
+
+}  // namespace
 
 int InflateWithResult(UnzipWork& w) {
   InflateState s(w);
