@@ -1,9 +1,13 @@
 // Fuzz target: Inflate over arbitrary data. Input: 3 bytes of stated size
 // (at most 1 MiB), then the deflated data. Each input is decoded twice, over
 // windows filled with different garbage: a difference means the decoder read
-// window bytes it never wrote (a distance reaching before the start).
+// window bytes it never wrote (a distance reaching before the start). A third
+// time it is decoded from the end of a full 16000-byte chunk, behind a stored
+// block that fills the rest: inputs are small, and only a full chunk ends at
+// the end of the input buffer, where a read past the chunk leaves the buffer.
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "fuzz/fuzz_common.h"
 #include "unzip/inflate.h"
@@ -37,6 +41,22 @@ InflateRun InflateOnce(const uint8_t* data, size_t size, uint32_t unpacked, uint
   return run;
 }
 
+// The input behind a non-final stored block of zeros, so that it ends at the
+// end of a full first chunk (or fills whole chunks itself when it is longer).
+std::vector<uint8_t> AtChunkEnd(const uint8_t* data, size_t size, uint32_t& lead_bytes) {
+  std::vector<uint8_t> out;
+  lead_bytes = 0;
+  if (size + 5 <= UnzipWork::kChunk) {
+    lead_bytes = static_cast<uint32_t>(UnzipWork::kChunk - 5 - size);
+    // Block header: not last, type 0 (stored); then LEN and its complement.
+    out = {0x00, static_cast<uint8_t>(lead_bytes), static_cast<uint8_t>(lead_bytes >> 8),
+           static_cast<uint8_t>(~lead_bytes), static_cast<uint8_t>(~lead_bytes >> 8)};
+    out.resize(5 + lead_bytes, 0);
+  }
+  out.insert(out.end(), data, data + size);
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -45,5 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const InflateRun second = InflateOnce(data, size, unpacked, 0xFF);
   if (first.size != second.size || first.crc != second.crc || first.result != second.result) __builtin_trap();
   if (first.size > unpacked) __builtin_trap();
+  uint32_t lead = 0;
+  const std::vector<uint8_t> full = AtChunkEnd(data, size, lead);
+  const InflateRun at_end = InflateOnce(full.data(), full.size(), unpacked + lead, 0x00);
+  if (at_end.size > unpacked + lead) __builtin_trap();
   return 0;
 }

@@ -33,6 +33,8 @@ enum class OpenMode {
   kRead,           // read only, others may read and write
   kReadDenyWrite,  // read only, others may read but not write
   kCreate,         // write only; created, or truncated when it exists
+  kCreateNew,      // write only; created, failing (kExists) when the name exists in
+                   // any form, a link included: a link is never followed
   kWrite,          // read and write an existing file, others may read and write
 };
 
@@ -90,6 +92,15 @@ enum : uint32_t {
 };
 
 bool FileExists(std::string_view path);       // an existing file (not a folder)
+
+// What a path names, without following a link in its last component.
+enum class PathKind {
+  kNone,       // nothing (a dangling link may show as nothing on Windows)
+  kFile,
+  kDirectory,
+  kLink,       // a symbolic link, junction or other reparse point
+};
+PathKind GetPathKind(std::string_view path);
 bool DirectoryExists(std::string_view path);  // an existing folder
 // Creates the folder and every missing parent. True when it exists afterwards.
 bool ForceDirectories(std::string_view path);

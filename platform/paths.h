@@ -26,6 +26,11 @@ std::string HostPath(std::string_view path);
 // "/" kept as the separator of host paths). Unchanged in the Windows build.
 std::string ProgramPathFromHost(std::string_view host_path);
 
+// A program path as the user's system writes it, for messages (still program
+// text). Windows build: unchanged. Linux build: a host path or a relative one
+// with "/" separators; a path on a drive as the host path it maps to.
+std::string DisplayPath(std::string_view path);
+
 // Joins a folder and a name with one "\" between them.
 std::string JoinPath(std::string_view dir, std::string_view name);
 

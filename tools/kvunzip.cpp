@@ -14,6 +14,7 @@
 
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/ui.h"
 #include "unzip/unzip.h"
 
@@ -138,11 +139,14 @@ int Extract(TUnZip& uz, bool test, const std::vector<std::string>& masks) {
   int selected = 0;
   auto fail = [&](const std::string& path, const std::string& why) {
     bar.Clear();
-    std::fprintf(stderr, "%s: %s\n", ToTerminal(path).c_str(), why.c_str());
+    std::fprintf(stderr, "%s: %s\n", ToTerminal(platform::DisplayPath(path)).c_str(), ToTerminal(why).c_str());
     ++failures;
   };
   uz.TestOnly = test;
   uz.RecreateDirs = true;
+  // Archives made on case-sensitive systems may hold "LICENSE" and a folder
+  // "license": the one that cannot be created is reported, the rest extracted.
+  uz.SkipUncreatableFiles = true;
   uz.DoAll = masks.empty();
   uz.FilesList = masks;
   uz.OnStartUnZipInfo = [&](TUnZip&, int num_files, int64_t, bool&) { selected = num_files; };
@@ -166,7 +170,12 @@ int Extract(TUnZip& uz, bool test, const std::vector<std::string>& masks) {
         fail(name, "exists, not replaced");
         break;
       case TSkipReason::srFileOpenError:
-        fail(name, "refused: " + (u.LastFailure().empty() ? std::string("cannot be written") : u.LastFailure()));
+        // A file that cannot be created says so itself; anything else was
+        // refused before a file was made.
+        if (u.LastFailure().rfind("cannot create", 0) == 0)
+          fail(name, u.LastFailure());
+        else
+          fail(name, "refused: " + (u.LastFailure().empty() ? std::string("cannot be written") : u.LastFailure()));
         break;
     }
   };

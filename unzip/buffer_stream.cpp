@@ -23,11 +23,14 @@ int64_t TStream::Size() {
 
 // ---------------------------------------------------------------- TFileStream
 
-TFileStream::TFileStream(const std::string& name, platform::OpenMode mode) : name_(name) {
+TFileStream::TFileStream(const std::string& name, platform::OpenMode mode, platform::FileError* error_out)
+    : name_(name) {
   platform::FileError error = platform::FileError::kNone;
   file_ = platform::File::Open(name, mode, &error);
+  if (error_out != nullptr) *error_out = error;
   if (!file_.IsOpen()) {
-    if (mode == platform::OpenMode::kCreate) throw platform::EFCreateError("Cannot create file " + Quoted(name, error));
+    if (mode == platform::OpenMode::kCreate || mode == platform::OpenMode::kCreateNew)
+      throw platform::EFCreateError("Cannot create file " + Quoted(name, error));
     throw platform::EFOpenError("Cannot open file " + Quoted(name, error));
   }
 }
@@ -159,8 +162,8 @@ void TS_BufferStream::PutBack(uint8_t b) {
 
 // ---------------------------------------------------------------- TLFNFileStream
 
-TLFNFileStream::TLFNFileStream(const std::string& name, platform::OpenMode mode)
-    : TS_BufferStream(nullptr), file_(new TFileStream(name, mode)) {
+TLFNFileStream::TLFNFileStream(const std::string& name, platform::OpenMode mode, platform::FileError* error)
+    : TS_BufferStream(nullptr), file_(new TFileStream(name, mode, error)) {
   inner_ = file_.get();
 }
 

@@ -27,8 +27,9 @@ class TStream {
 class TFileStream : public TStream {
  public:
   // Opens or creates `name`; raises platform::EFOpenError / EFCreateError
-  // ("Cannot open file \"<name>\". <reason>") on failure.
-  TFileStream(const std::string& name, platform::OpenMode mode);
+  // ("Cannot open file \"<name>\". <reason>") on failure, after storing the
+  // reason in `*error` when given.
+  TFileStream(const std::string& name, platform::OpenMode mode, platform::FileError* error = nullptr);
   int32_t Read(void* buffer, int32_t count) override;
   int32_t Write(const void* buffer, int32_t count) override;
   int64_t Seek(int64_t offset, int origin) override;
@@ -84,8 +85,8 @@ class TS_BufferStream : public TStream {
 // A buffered file stream that owns its file.
 class TLFNFileStream : public TS_BufferStream {
  public:
-  // Opens or creates the file (exceptions as TFileStream's).
-  TLFNFileStream(const std::string& name, platform::OpenMode mode);
+  // Opens or creates the file (exceptions and `error` as TFileStream's).
+  TLFNFileStream(const std::string& name, platform::OpenMode mode, platform::FileError* error = nullptr);
   // Flushes pending writes (errors ignored: call Close to see them), then
   // closes the file.
   ~TLFNFileStream() override;

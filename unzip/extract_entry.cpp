@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/ui.h"
 #include "unzip/buffer_stream.h"
 #include "unzip/crc32.h"
@@ -50,8 +52,14 @@ bool IsDeviceName(std::string_view part) {
   if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
   // The console's own names: writing to them would wait on the console.
   if (base == "CONIN$" || base == "CONOUT$") return true;
-  return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
-         base[3] >= '1' && base[3] <= '9';
+  if (base.size() != 4 || (base.compare(0, 3, "COM") != 0 && base.compare(0, 3, "LPT") != 0)) return false;
+  if (base[3] >= '1' && base[3] <= '9') return true;
+  // Windows also takes COM and LPT with a superscript 1, 2 or 3 for devices.
+  // Whether the byte is one depends on the code page the name is read in
+  // (0xB9, 0xB2, 0xB3 in 1252; other letters in 1251).
+  if (static_cast<unsigned char>(base[3]) < 0x80) return false;
+  const std::string digit = platform::AnsiToUtf8(base.substr(3));
+  return digit == "\xC2\xB9" || digit == "\xC2\xB2" || digit == "\xC2\xB3";  // UTF-8 of ¹ ² ³
 }
 
 // One folder or file name of a stored path that may be created below the
@@ -104,42 +112,109 @@ bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// A name beside `path` that does not exist yet, for decoding into.
-std::string TempNameFor(const std::string& path) {
-  for (int i = 0;; ++i) {
-    std::string name = path + ".~kv" + std::to_string(i);
-    if (!platform::FileExists(name) && !platform::DirectoryExists(name)) return name;
+// Creates the file an entry that replaces `path` is decoded into, beside it
+// and under a name that nothing had: "<name>.~kvN" with the first N free, or,
+// where that would pass the path limit, a name no longer than the entry's own
+// (the end of "~kvN"). Created exclusively: nothing that appears under the
+// name in the meantime is emptied or followed.
+std::unique_ptr<TLFNFileStream> CreateTempBeside(const std::string& path, size_t name_length,
+                                                 std::string& temp_path) {
+  constexpr int kTries = 1000;
+  const std::string dir = path.substr(0, path.size() - name_length);
+  platform::FileError error = platform::FileError::kExists;
+  for (int i = 0; i < kTries; ++i) {
+    const std::string tag = "~kv" + std::to_string(i);
+    std::string name = path + "." + tag;
+    if (name.size() > kMaxPathLength) {
+      const size_t room = std::max<size_t>(kMaxPathLength, path.size()) - dir.size();
+      name = dir + (tag.size() <= room ? tag : tag.substr(tag.size() - room));
+    }
+    try {
+      auto stream = std::make_unique<TLFNFileStream>(name, platform::OpenMode::kCreateNew, &error);
+      temp_path = name;
+      return stream;
+    } catch (const platform::EFCreateError&) {
+      if (error != platform::FileError::kExists) throw;
+    }
   }
+  throw platform::EFCreateError("Cannot create file \"" + path + ".~kv\". " + platform::FileErrorText(error));
+}
+
+// The first component of `path` below `base` (a folder path with its "\")
+// that is a link, or npos: the end of that component otherwise. Components
+// that do not exist end the search.
+size_t LinkBelow(const std::string& base, const std::string& path) {
+  size_t end = base.size();
+  while (end < path.size()) {
+    size_t next = path.find('\\', end);
+    if (next == std::string::npos) next = path.size();
+    const platform::PathKind kind = platform::GetPathKind(std::string_view(path).substr(0, next));
+    if (kind == platform::PathKind::kLink) return next;
+    if (kind == platform::PathKind::kNone) break;
+    end = next + 1;
+  }
+  return std::string::npos;
 }
 
 }  // namespace
+
+// The destination folder with its trailing "\"; an empty DestDir is the
+// current folder, never a root.
+std::string TUnZip::DestBase() const { return (dest_dir_.empty() ? std::string(".") : dest_dir_) + "\\"; }
 
 // The folder an entry goes to, with a trailing "\". False when the stored
 // folder would lead outside the destination.
 bool TUnZip::ComposeEntryDir(std::string& entry_dir) const {
   const TZipHeaderInfo& h = work_header_;
   if (!RecreateDirs || h.StoredDir().empty()) {
-    entry_dir = dest_dir_ + "\\";
+    entry_dir = DestBase();
     return true;
   }
   std::string p = h.StoredDir();
   if (!root_dir_.empty() && p.size() >= root_dir_.size() &&
       SameTextIgnoringCase(std::string_view(p).substr(0, root_dir_.size()), root_dir_))
     p.erase(0, root_dir_.size());
-  const bool rooted = !p.empty() && p[0] == '\\';
   const bool drive = p.size() >= 2 && p[1] == ':';
-  std::string rest = p;
-  if (drive)
-    rest = p.substr(2);
+  const std::string rest = drive ? p.substr(2) : p;
   std::string clean;
   if (!CleanRelativeDir(rest, clean)) return false;
-  if ((rooted || drive) && dest_dir_.empty()) {
-    // Without a destination, a folder with a root or a drive is used as it is.
-    entry_dir = (drive ? p.substr(0, 2) : std::string()) + "\\" + clean;
-    return true;
-  }
-  entry_dir = dest_dir_ + "\\" + clean;
+  // A folder with a root or a drive is re-rooted below the destination too.
+  entry_dir = DestBase() + clean;
   return true;
+}
+
+std::string TUnZip::CreateFailure(const std::string& path, platform::FileError error) const {
+  std::string why = platform::FileErrorText(error);
+  const bool folder = !path.empty() && path.back() == '\\';
+  const std::string target = folder ? path.substr(0, path.size() - 1) : path;
+  // A name on the way that exists as the other kind (Windows, and the Linux
+  // build's lookup, match names without regard to letter case).
+  size_t start = DestBase().size();
+  while (start < target.size()) {
+    size_t end = target.find('\\', start);
+    if (end == std::string::npos) end = target.size();
+    const std::string prefix = target.substr(0, end);
+    const platform::PathKind kind = platform::GetPathKind(prefix);
+    if (kind == platform::PathKind::kNone) break;
+    const bool folder_wanted = end < target.size() || folder;
+    if ((kind == platform::PathKind::kFile && folder_wanted) ||
+        (kind == platform::PathKind::kDirectory && !folder_wanted)) {
+      const std::string wanted = target.substr(start, end - start);
+      std::string actual = wanted;
+      for (const std::string& name : platform::ListDirectory(target.substr(0, start))) {
+        if (SameTextIgnoringCase(name, wanted)) {
+          actual = name;
+          break;
+        }
+      }
+      why = std::string(kind == platform::PathKind::kFile ? "a file" : "a folder") + " of the same name" +
+            (actual != wanted ? ", in another letter case," : "") + " is in the way (" +
+            platform::DisplayPath(target.substr(0, start) + actual) + ")";
+      break;
+    }
+    start = end + 1;
+  }
+  return "cannot create \"" + platform::DisplayPath(target) + "\": " + why;
 }
 
 void TUnZip::SkipEntry(UnzipWork& w, TSkipReason reason, int file_index) {
@@ -231,6 +306,21 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
     SkipEntry(w, TSkipReason::srFileOpenError, file_index);
     return;
   }
+  std::string output_path = entry_dir + h.StoredName();
+  // A link already below the destination (a folder link, a link where the
+  // file goes, dangling or not) would lead the entry outside it. Folders are
+  // looked at once per folder, the file's own name for every entry.
+  platform::PathKind kind = platform::PathKind::kNone;
+  if (!TestOnly) {
+    const bool meets_link =
+        (entry_dir != known_dir_ && LinkBelow(DestBase(), entry_dir) != std::string::npos) ||
+        (!h.StoredName().empty() && (kind = platform::GetPathKind(output_path)) == platform::PathKind::kLink);
+    if (meets_link) {
+      last_failure_ = "unsafe path (a link on the way)";
+      SkipEntry(w, TSkipReason::srFileOpenError, file_index);
+      return;
+    }
+  }
 
   if (!h.StoredName().empty()) {
     if (!h.SizesKnown) {
@@ -247,8 +337,13 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
 
   // Most entries go to the folder of the entry before: it is only looked up
   // again after a handler ran, which may have changed the disk.
-  if (RecreateDirs && !h.StoredDir().empty() && !TestOnly && entry_dir != known_dir_) {
-    if (!platform::DirectoryExists(entry_dir)) platform::ForceDirectories(entry_dir);
+  if (!TestOnly && entry_dir != known_dir_) {
+    if (RecreateDirs && !h.StoredDir().empty() && !platform::DirectoryExists(entry_dir) &&
+        !platform::ForceDirectories(entry_dir) && SkipUncreatableFiles) {
+      last_failure_ = CreateFailure(entry_dir, platform::FileError::kNotFound);
+      SkipEntry(w, TSkipReason::srFileOpenError, file_index);
+      return;
+    }
     known_dir_ = entry_dir;
   }
 
@@ -260,7 +355,6 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
     }
     return;
   }
-  std::string output_path = entry_dir + h.StoredName();
 
   if (h.IsEncrypted()) {
     for (;;) {
@@ -285,7 +379,7 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
   w.UncompressedLeft = static_cast<int32_t>(std::min<uint32_t>(h.UnpackedSize, INT32_MAX));
 
   bool replacing = false;
-  if (!TestOnly && platform::FileExists(output_path)) {
+  if (!TestOnly && kind == platform::PathKind::kFile) {
     replacing = true;
     bool overwrite = OverwriteMode == TUZOverwriteMode::Always;
     if (OverwriteMode == TUZOverwriteMode::Prompt) {
@@ -303,16 +397,38 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
       SkipEntry(w, TSkipReason::srNoOverwrite, file_index);
       return;
     }
-    replacing = platform::FileExists(output_path);
+    // The handler may have named another file.
+    kind = platform::GetPathKind(output_path);
+    if (kind == platform::PathKind::kLink) {
+      last_failure_ = "unsafe path (a link on the way)";
+      SkipEntry(w, TSkipReason::srFileOpenError, file_index);
+      return;
+    }
+    replacing = kind == platform::PathKind::kFile;
   }
 
   // An existing target is only replaced when the entry turned out good: the
   // entry is decoded into a new file beside it, renamed over it at the end.
+  // New files are created exclusively, so that nothing that appeared since
+  // the look above is emptied or followed.
   std::unique_ptr<TLFNFileStream> output;
   std::string temp_path;  // the file being written
   if (!TestOnly) {
-    temp_path = replacing ? TempNameFor(output_path) : output_path;
-    output = std::make_unique<TLFNFileStream>(temp_path, platform::OpenMode::kCreate);
+    platform::FileError error = platform::FileError::kNone;
+    try {
+      if (replacing) {
+        output = CreateTempBeside(output_path, h.StoredName().size(), temp_path);
+      } else {
+        output = std::make_unique<TLFNFileStream>(output_path, platform::OpenMode::kCreateNew, &error);
+        temp_path = output_path;
+      }
+    } catch (const platform::EFCreateError&) {
+      if (!SkipUncreatableFiles) throw;
+      known_dir_.clear();
+      last_failure_ = CreateFailure(output_path, error);
+      SkipEntry(w, TSkipReason::srFileOpenError, file_index);
+      return;
+    }
   }
   output_name_ = output_path;
   w.OutputStream = output.get();
@@ -376,7 +492,9 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
     // it); Close raises when the bytes did not reach the disk.
     if (!output->FlushBuffer())
       throw platform::EWriteError("Cannot write to file \"" + output_path + "\". disk full");
-    output->File().SetModifiedDosTime(h.DosDateTime);
+    // A repaired time may still be none a calendar has (hour 24, 31 April):
+    // every build sets the one it rolls over to.
+    output->File().SetModifiedDosTime(ValidDosDateTime(h.DosDateTime));
     output->Close();
   }
 
@@ -407,22 +525,26 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
     return;  // the guard deletes the new file; an existing target is untouched
   }
 
-  if (!TestOnly) {
-    // The time was set before the attributes: a read-only file could not be
-    // dated afterwards.
-    const uint32_t attributes = h.ExternalAttributes & kFileAttributeMask;
-    if (RetainAttributes && !IsNewFileState(attributes)) platform::WriteFileAttributes(temp_path, attributes);
-  }
   if (!TestOnly && replacing) {
-    // A read-only target cannot be replaced on Windows: made writable first.
+    // A read-only target cannot be replaced on Windows: made writable first,
+    // and read-only again when the replacement fails.
     const int64_t old = platform::ReadFileAttributes(output_path);
-    if (old >= 0 && (old & platform::kAttrReadOnly))
-      platform::WriteFileAttributes(output_path, static_cast<uint32_t>(old) & ~platform::kAttrReadOnly);
+    const bool read_only = old >= 0 && (old & platform::kAttrReadOnly);
+    if (read_only) platform::WriteFileAttributes(output_path, static_cast<uint32_t>(old) & ~platform::kAttrReadOnly);
     platform::FileError error = platform::FileError::kNone;
-    if (!platform::RenameFile(temp_path, output_path, true, &error))
+    if (!platform::RenameFile(temp_path, output_path, true, &error)) {
+      if (read_only) platform::WriteFileAttributes(output_path, static_cast<uint32_t>(old));
       throw platform::EWriteError("Cannot write to file \"" + output_path + "\". " + platform::FileErrorText(error));
+    }
   }
   guard.keep = true;
+  if (!TestOnly) {
+    // Attributes last: the time was set through the open file, and a
+    // read-only new file could neither be renamed over a target nor removed
+    // by the clean-up of a failed replacement on Windows.
+    const uint32_t attributes = h.ExternalAttributes & kFileAttributeMask;
+    if (RetainAttributes && !IsNewFileState(attributes)) platform::WriteFileAttributes(output_path, attributes);
+  }
   if (OnEndUnZip) {
     known_dir_.clear();
     OnEndUnZip(*this, file_index, output_path);

@@ -3,7 +3,20 @@
 #include <algorithm>
 #include <cstring>
 
+#include "unzip/huffman.h"
+
 namespace {
+
+// State of one Inflate call, shared by the routines below.
+struct InflateState {
+  explicit InflateState(UnzipWork& work) : w(work) {}
+  UnzipWork& w;
+  uint32_t WindowPos = 0;    // 0 to 32768
+  uint64_t BitBuffer = 0;    // least significant bit first; no stray bits above BitCount
+  uint32_t BitCount = 0;
+  bool WindowFilled = false;  // 32768 bytes of this entry have passed through the window
+  int BytesPastEnd = 0;       // input bytes asked for after the entry's data ended
+};
 
 constexpr uint32_t kWindow = 32768;
 
@@ -262,8 +275,6 @@ inline const HuffEntry* Resolve(const HuffEntry* table, uint64_t mask, uint64_t 
   return e;
 }
 
-}  // namespace
-
 // Performance-critical: decodes nearly every byte of a deflated entry. While
 // enough input is buffered, a 64-bit bit buffer is refilled a word at a time
 // straight from InputBuffer and a whole symbol (code, extra bits, distance)
@@ -312,7 +323,9 @@ int InflateCodes(InflateState& s, const HuffEntry* lit_table, const HuffEntry* d
         bits |= Load64(in) << count;
         in += (63 - count) >> 3;
         count |= 56;
-        if (pos <= kSafePos) {
+        // The tight path refills before it looks at the input left: it needs
+        // 8 more bytes of the chunk after this refill's advance (up to 7).
+        if (pos <= kSafePos && in_end - in >= 8) {
           // Every step below leaves at least 56 bits in the buffer and the
           // packed entry of the next code looked up (`e`), so the lookup of
           // the next code overlaps with storing and copying this one.
@@ -666,6 +679,8 @@ int InflateBlock(InflateState& s, bool& last_block) {
     default: return kInflateBadBlock;
   }
 }
+
+}  // namespace
 
 int InflateWithResult(UnzipWork& w) {
   InflateState s(w);

@@ -265,6 +265,23 @@ const char* const kArchives[] = {
     "gen_zipada_B_deflate_zipcrypto.zip",
 };
 
+// A large entry of a real tool fills every input chunk to its last byte; in
+// this one a match is decoded from the last bytes of a chunk right after a
+// refill. The fast loop must never read past the 16000 bytes of a chunk (the
+// sanitized build sees any byte read beyond the buffer).
+TEST(InflateLarge, WholeChunksAreNeverReadPast) {
+  const auto zip = ReadFile("../tests/fixtures/inflate/infozip_9_large.zip");
+  const auto entries = ReadZip(zip);
+  ASSERT_EQ(entries.size(), 1u);
+  const ZipEntry& e = entries[0];
+  ASSERT_EQ(e.method, 8);
+  ASSERT_GT(e.packed, 40u * UnzipWork::kChunk);
+  const Decoded r = InflateBytes(e.data, UnzipWork::kChunk, nullptr);
+  EXPECT_EQ(r.result, kInflateOk);
+  EXPECT_EQ(r.output.size(), e.unpacked);
+  EXPECT_EQ(ReferenceCrc(r.output), e.crc);
+}
+
 class RealArchive : public testing::TestWithParam<const char*> {};
 
 // Every deflated entry decodes to its stated size and CRC, with input in

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/exceptions.h"
+#include "platform/files.h"
 #include "unzip/sorted_zip.h"
 #include "unzip/unzip_work.h"
 #include "unzip/zip_crypto.h"
@@ -46,18 +47,58 @@ enum class TVolumeMode { None, RemovableDisks, NumberedFiles };
 
 class TUnZip;
 
+// Events. Every handler gets the component as `sender`; FileIndex is a
+// position in the sorted view (Entry(FileIndex)). A var (non-const reference)
+// parameter is the handler's to change; what the component does with the
+// change is said per event.
+
+// Once per ExtractFiles, after the selection and before the first entry:
+// NumFiles entries are selected, TotalBytes is the sum of their uncompressed
+// sizes. Setting StopNow ends the run there (nothing is extracted; the result
+// is NumFiles).
 using TStartUnzipInfo = std::function<void(TUnZip& sender, int NumFiles, int64_t TotalBytes, bool& StopNow)>;
+// After every piece of output written for the current entry (each 16000
+// bytes, and the last, shorter piece): Percent of the entry done, 0 to 100.
 using TFilePercentDone = std::function<void(TUnZip& sender, int Percent)>;
+// Beside TFilePercentDone: Percent of the whole run's selected bytes done.
 using TTotalPercentDone = std::function<void(TUnZip& sender, int Percent)>;
+// Before an entry is decoded, its output file already created (FName, the
+// full path); for a folder entry with RecreateDirs, after its folder was
+// made (FName, the folder with its "\"). Setting Skip (file entries) closes
+// the file and leaves the entry undecoded, counted as extracted.
 using TStartUnZipEvent = std::function<void(TUnZip& sender, int FileIndex, const std::string& FName, bool& Skip)>;
+// After an entry's file is complete with a good CRC and in its final place
+// (FName, the full path), its time and attributes set.
 using TEndUnZipEvent = std::function<void(TUnZip& sender, int FileIndex, const std::string& FName)>;
+// OverwriteMode Prompt, the entry's file exists (FName, the full path):
+// OverWriteIt comes in false; set it to replace the file. A changed FName is
+// the path the entry is written to instead.
 using TPromptForOverwrite =
     std::function<void(TUnZip& sender, bool& OverWriteIt, int FileIndex, std::string& FName)>;
+// An entry is left out (FName, its stored path): srBadPassword (no password
+// passed the check, or the CRC failed on an encrypted entry), srNoOverwrite
+// (the file exists and is not replaced), srFileOpenError (an unsafe path, a
+// link on the way, unknown sizes, or with SkipUncreatableFiles a file that
+// cannot be created). LastFailure says more. The entry is not counted.
 using TSkippingFile =
     std::function<void(TUnZip& sender, TSkipReason Reason, const std::string& FName, int FileIndex)>;
+// The password failed an encrypted entry's check byte, or its CRC check:
+// NewPassword comes in as the current Password; a different one becomes
+// Password and the entry is tried again; left as it is, the entry is skipped.
 using TBadPassword = std::function<void(TUnZip& sender, int FileIndex, std::string& NewPassword)>;
+// An entry without encryption decoded to a CRC (CalcCRC) other than the
+// stored one (StoredCRC), or to another size; its file has been deleted and
+// the entry is not counted.
 using TBadCRC = std::function<void(TUnZip& sender, uint32_t CalcCRC, uint32_t StoredCRC, int FileIndex)>;
+// The archive has no end record: IncompleteMode comes in as
+// IncompleteZipMode; izAssumeMulti raises EIncompleteZip, izAssumeBad
+// rebuilds the directory from the local headers. The choice is kept in
+// IncompleteZipMode.
 using TIncompleteZip = std::function<void(TUnZip& sender, TIncompleteZipMode& IncompleteMode)>;
+// Disk NextDisk (numbered from 1) of a multi-disk set is needed: FName comes
+// in as the current archive name; set it to the disk's file, or clear it to
+// give up (EUserCanceled). Removable disks are asked again until the label
+// matches.
 using TGetNextDisk = std::function<void(TUnZip& sender, int NextDisk, std::string& FName)>;
 
 class TUnZip final : private UnzipHost {
@@ -94,6 +135,12 @@ class TUnZip final : private UnzipHost {
   bool KeepZipOpen = false;
   bool DoProcessMessages = true;
   bool RetainAttributes = true;
+  // An entry whose file or folder cannot be created (a file of the same name
+  // in another letter case in the way, no rights, ...) is skipped with
+  // srFileOpenError, LastFailure saying why, and the run goes on. Off, the
+  // stream's exception ends the run: an installation must not go on with a
+  // file missing.
+  bool SkipUncreatableFiles = false;
   // Decode and check every selected entry but write nothing: no folders, no
   // files, no overwrite questions (a test of the archive).
   bool TestOnly = false;
@@ -166,6 +213,7 @@ class TUnZip final : private UnzipHost {
  private:
   // Directory.
   void ReadDirectory();
+  void ReadDirectoryRecords();  // ReadDirectory without the reset on failure
   bool ScanLocalHeaders();
   void FreeLists();
   TSortedZip* NewEntryList();
@@ -179,6 +227,10 @@ class TUnZip final : private UnzipHost {
   int32_t ReadInput(UnzipWork& w, uint8_t* dest, int32_t n);
   void SkipEntry(UnzipWork& w, TSkipReason reason, int file_index);
   bool ComposeEntryDir(std::string& entry_dir) const;
+  std::string DestBase() const;
+  // Why `path` (a file, or a folder ending in "\") below the destination
+  // could not be created, for LastFailure.
+  std::string CreateFailure(const std::string& path, platform::FileError error) const;
 
   // UnzipHost
   uint16_t ReadInputChunk(UnzipWork& w) override;

@@ -140,6 +140,17 @@ TSortedZip* TUnZip::NewEntryList() {
 }
 
 void TUnZip::ReadDirectory() {
+  // A directory read that fails part way leaves nothing behind: a partly
+  // filled list must never pass for the whole archive at the next run.
+  try {
+    ReadDirectoryRecords();
+  } catch (...) {
+    ResetArchive();
+    throw;
+  }
+}
+
+void TUnZip::ReadDirectoryRecords() {
   archive_date_ = platform::FileDosTime(zip_name_);
   directory_rebuilt_ = false;
   FreeLists();

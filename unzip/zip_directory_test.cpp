@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/exceptions.h"
+#include "platform/files.h"
 #include "platform/ui.h"
 #include "unzip/reader_test_util.h"
 #include "unzip/unzip.h"
@@ -252,6 +253,37 @@ TEST_F(DirectoryTest, UnreadableCentralHeaderMakesTheArchiveInvalid) {
   uz.OpenArchive();
   EXPECT_TRUE(uz.DirectoryRebuilt());
   EXPECT_EQ(Paths(uz), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+}
+
+// A read that fails part way keeps nothing: here a two-disk set whose
+// directory runs over the end of the first disk, where the user gives up
+// (no name for the next disk) after the first record was read. The next run
+// must not take that one record for the whole archive.
+TEST_F(DirectoryTest, ReadThatFailsPartWayKeepsNothing) {
+  size_t dir = 0;
+  Bytes whole = BuildArchive({{.name = "a.txt", .data = ToBytes("alpha")}, {.name = "b.txt", .data = ToBytes("beta")}},
+                             "", &dir);
+  const size_t end = whole.size() - 22;
+  whole[end + 4] = 1;  // this disk: the second (numbered from 0)
+  whole[end + 8] = 1;  // records on this disk
+  const size_t split = dir + 46 + 5 + 10;  // inside the second central header
+  Write("set.z01", Bytes(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(split)));
+  const std::string zip = Write("set.zip", Bytes(whole.begin() + static_cast<ptrdiff_t>(split), whole.end()));
+  TUnZip uz;
+  uz.DoAll = true;
+  uz.SetDestDir(tmp_.Sub("out"));
+  int asked = 0;
+  uz.OnGetNextDisk = [&](TUnZip&, int, std::string& name) { name = ++asked == 1 ? tmp_.Sub("set.z01") : ""; };
+  uz.SetZipName(zip);
+  EXPECT_THROW(uz.ExtractFiles(), EUserCanceled);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(uz.EntryCount(), 0);
+  EXPECT_EQ(uz.ArchiveDate(), 0);
+  // A second run cannot report the first entry as a good archive.
+  int result = -1;
+  EXPECT_THROW(result = uz.ExtractFiles(), platform::Exception);
+  EXPECT_EQ(result, -1);
+  EXPECT_FALSE(platform::FileExists(tmp_.Sub("out\\a.txt")));
 }
 
 TEST_F(DirectoryTest, PrefixedDataIsFoundByTheScan) {

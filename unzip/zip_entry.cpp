@@ -61,6 +61,29 @@ uint32_t FixDosDateTime(uint32_t value) {
          (static_cast<uint32_t>(minute) << 5) | static_cast<uint32_t>(second / 2);
 }
 
+uint32_t ValidDosDateTime(uint32_t value) {
+  int year = static_cast<int>((value >> 25) & 0x7F) + 1980;
+  int month = static_cast<int>((value >> 21) & 0x0F);
+  int day = static_cast<int>((value >> 16) & 0x1F);
+  int hour = static_cast<int>((value >> 11) & 0x1F);
+  if (month < 1 || month > 12 || day < 1) return value;  // not a repaired value
+  if (hour < 24 && day <= DaysInMonth(year, month)) return value;
+  if (hour >= 24) {
+    hour -= 24;
+    ++day;
+  }
+  while (day > DaysInMonth(year, month)) {
+    day -= DaysInMonth(year, month);
+    if (++month > 12) {
+      month = 1;
+      ++year;
+    }
+  }
+  if (year > 2107) return value;  // beyond what the format holds
+  return (static_cast<uint32_t>(year - 1980) << 25) | (static_cast<uint32_t>(month) << 21) |
+         (static_cast<uint32_t>(day) << 16) | (static_cast<uint32_t>(hour) << 11) | (value & 0x7FF);
+}
+
 double DosDateTimeToDateTime(uint32_t value) {
   const int hour = (value >> 11) & 0x1F;
   const int minute = (value >> 5) & 0x3F;

@@ -40,6 +40,12 @@ constexpr uint16_t kHostUnix = 3;
 // for bit.
 uint32_t FixDosDateTime(uint32_t value);
 
+// A repaired DOS date-time made a real one, for a file's time: hour 24 is
+// midnight of the next day and a day past the month's end runs into the next
+// month (31 April is 1 May), as a calendar would roll them. A real date-time
+// comes back bit for bit.
+uint32_t ValidDosDateTime(uint32_t value);
+
 // The date-time value (days since 30 December 1899, time as the fraction) of a
 // DOS date-time in local time, or 0 when the value is not a real date and time.
 double DosDateTimeToDateTime(uint32_t value);

@@ -86,6 +86,10 @@ File File::Open(std::string_view path, OpenMode mode, FileError* error) {
     case OpenMode::kCreate:
       flags |= O_WRONLY | O_CREAT | O_TRUNC;
       break;
+    case OpenMode::kCreateNew:
+      // O_EXCL also refuses an existing link, dangling ones included.
+      flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+      break;
     case OpenMode::kWrite:
       flags |= O_RDWR;
       break;
@@ -102,7 +106,7 @@ File File::Open(std::string_view path, OpenMode mode, FileError* error) {
     Set(error, FileError::kAccessDenied);
     return File();
   }
-  if (mode == OpenMode::kCreate) posix::NoteCreated(host);
+  if (mode == OpenMode::kCreate || mode == OpenMode::kCreateNew) posix::NoteCreated(host);
   Set(error, FileError::kNone);
   return File(fd);
 }
@@ -176,6 +180,13 @@ bool File::Close() {
 bool FileExists(std::string_view path) {
   struct stat st;
   return ::stat(HostPath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+PathKind GetPathKind(std::string_view path) {
+  struct stat st;
+  if (::lstat(HostPath(path).c_str(), &st) != 0) return PathKind::kNone;
+  if (S_ISLNK(st.st_mode)) return PathKind::kLink;
+  return S_ISDIR(st.st_mode) ? PathKind::kDirectory : PathKind::kFile;
 }
 
 bool DirectoryExists(std::string_view path) {

@@ -158,6 +158,16 @@ void NoteCreated(const std::string& host_path) {
 
 }  // namespace posix
 
+std::string DisplayPath(std::string_view path) {
+  const bool drive = path.size() >= 2 && path[1] == ':' &&
+                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  if (drive) return ProgramPathFromHost(HostPath(path));
+  std::string out(path);
+  for (char& ch : out)
+    if (ch == '\\') ch = '/';
+  return out;
+}
+
 std::string ProgramPathFromHost(std::string_view host_path) {
   return Utf8ToCp1251(host_path, '_');
 }

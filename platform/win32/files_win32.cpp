@@ -47,6 +47,11 @@ File File::Open(std::string_view path, OpenMode mode, FileError* error) {
       share = FILE_SHARE_READ;
       disposition = CREATE_ALWAYS;
       break;
+    case OpenMode::kCreateNew:
+      access = GENERIC_WRITE;
+      share = FILE_SHARE_READ;
+      disposition = CREATE_NEW;
+      break;
     case OpenMode::kWrite:
       access = GENERIC_READ | GENERIC_WRITE;
       break;
@@ -132,6 +137,15 @@ bool File::Close() {
 bool FileExists(std::string_view path) {
   const DWORD a = ::GetFileAttributesA(Z(path).c_str());
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+PathKind GetPathKind(std::string_view path) {
+  const DWORD a = ::GetFileAttributesA(Z(path).c_str());
+  if (a == INVALID_FILE_ATTRIBUTES) return PathKind::kNone;
+  // Every reparse point counts as a link: junctions and symbolic links lead
+  // elsewhere, and Wine shows a Unix link to a folder as one without a tag.
+  if (a & FILE_ATTRIBUTE_REPARSE_POINT) return PathKind::kLink;
+  return (a & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::kDirectory : PathKind::kFile;
 }
 
 bool DirectoryExists(std::string_view path) {
