@@ -127,7 +127,7 @@ bool TestEnv::CreateShellLink(std::string_view target, std::string_view argument
   if (Refused(link_path)) return false;
   const std::string dir = app::ExtractFileDir(link_path);
   if (!platform::DirectoryExists(dir)) return false;
-  return PlatformFileEnv::WriteFile(link_path, "LNK|" + std::string(target) + "|" + std::string(arguments) + "|" +
+  return PlatformFileEnv::WriteWholeFile(link_path, "LNK|" + std::string(target) + "|" + std::string(arguments) + "|" +
                                                    std::string(work_dir));
 }
 
@@ -146,19 +146,19 @@ bool TestEnv::RenameFile(std::string_view from, std::string_view to, bool replac
   return PlatformFileEnv::RenameFile(from, to, replace);
 }
 
-bool TestEnv::ReadFile(std::string_view path, std::string* bytes) {
+bool TestEnv::ReadWholeFile(std::string_view path, std::string* bytes) {
   if (Locked(path)) return false;
-  return PlatformFileEnv::ReadFile(path, bytes);
+  return PlatformFileEnv::ReadWholeFile(path, bytes);
 }
 
-bool TestEnv::WriteFile(std::string_view path, std::string_view bytes) {
+bool TestEnv::WriteWholeFile(std::string_view path, std::string_view bytes) {
   if (Locked(path) || Refused(path)) return false;
-  return PlatformFileEnv::WriteFile(path, bytes);
+  return PlatformFileEnv::WriteWholeFile(path, bytes);
 }
 
-bool TestEnv::CreateDirectory(std::string_view path) {
+bool TestEnv::MakeDirectory(std::string_view path) {
   if (Refused(path)) return false;
-  return PlatformFileEnv::CreateDirectory(path);
+  return PlatformFileEnv::MakeDirectory(path);
 }
 
 // ---------------------------------------------------------------- ScriptUi

@@ -45,15 +45,15 @@ class TestEnv : public engine::PlatformFileEnv {
 
   bool RemoveFile(std::string_view path) override;
   bool RenameFile(std::string_view from, std::string_view to, bool replace) override;
-  bool ReadFile(std::string_view path, std::string* bytes) override;
-  bool WriteFile(std::string_view path, std::string_view bytes) override;
+  bool ReadWholeFile(std::string_view path, std::string* bytes) override;
+  bool WriteWholeFile(std::string_view path, std::string_view bytes) override;
 
   void Lock(const std::string& path) { locked_.insert(Key(path)); }
   void Unlock(const std::string& path) { locked_.erase(Key(path)); }
   // Calls whose path begins with this prefix (letter case ignored) fail:
-  // WriteFile, RenameFile and CreateDirectory.
+  // WriteWholeFile, RenameFile and MakeDirectory.
   void FailWritesBelow(const std::string& prefix) { fail_below_ = Key(prefix); }
-  bool CreateDirectory(std::string_view path) override;
+  bool MakeDirectory(std::string_view path) override;
 
   // Registry: upper-case key -> default value (nullopt: key without one).
   std::map<std::string, std::optional<std::string>> registry;

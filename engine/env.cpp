@@ -26,7 +26,7 @@ std::vector<std::string> PlatformFileEnv::ListDirectory(std::string_view path) {
 
 bool PlatformFileEnv::IsLink(std::string_view path) { return platform::IsLinkOrJunction(path); }
 
-bool PlatformFileEnv::CreateDirectory(std::string_view path) {
+bool PlatformFileEnv::MakeDirectory(std::string_view path) {
   std::string parent(path);
   while (!parent.empty() && parent.back() != '\\' && parent.back() != '/') parent.pop_back();
   if (!parent.empty()) parent.pop_back();
@@ -38,13 +38,13 @@ bool PlatformFileEnv::CreateDirectory(std::string_view path) {
 }
 
 bool PlatformFileEnv::RemoveFile(std::string_view path) { return platform::RemoveFile(path); }
-bool PlatformFileEnv::RemoveDirectory(std::string_view path) { return platform::RemoveEmptyDirectory(path); }
+bool PlatformFileEnv::RemoveEmptyDirectory(std::string_view path) { return platform::RemoveEmptyDirectory(path); }
 
 bool PlatformFileEnv::RenameFile(std::string_view from, std::string_view to, bool replace) {
   return platform::RenameFile(from, to, replace);
 }
 
-bool PlatformFileEnv::CopyFile(std::string_view from, std::string_view to, bool fail_if_exists) {
+bool PlatformFileEnv::CopyFileTo(std::string_view from, std::string_view to, bool fail_if_exists) {
   return platform::CopyFileTo(from, to, fail_if_exists);
 }
 
@@ -52,7 +52,7 @@ bool PlatformFileEnv::WriteFileAttributes(std::string_view path, uint32_t attrib
   return platform::WriteFileAttributes(path, attributes);
 }
 
-bool PlatformFileEnv::ReadFile(std::string_view path, std::string* bytes) {
+bool PlatformFileEnv::ReadWholeFile(std::string_view path, std::string* bytes) {
   bytes->clear();
   platform::FileError error;
   platform::File f = platform::File::Open(path, platform::OpenMode::kRead, &error);
@@ -66,7 +66,7 @@ bool PlatformFileEnv::ReadFile(std::string_view path, std::string* bytes) {
   }
 }
 
-bool PlatformFileEnv::WriteFile(std::string_view path, std::string_view bytes) {
+bool PlatformFileEnv::WriteWholeFile(std::string_view path, std::string_view bytes) {
   platform::FileError error;
   platform::File f = platform::File::Open(path, platform::OpenMode::kCreate, &error);
   if (!f.IsOpen()) return false;

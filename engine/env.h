@@ -42,17 +42,17 @@ class Env {
 
   // --- changes; each reports whether it succeeded
   // One folder whose parent exists.
-  virtual bool CreateDirectory(std::string_view path) = 0;
+  virtual bool MakeDirectory(std::string_view path) = 0;
   virtual bool RemoveFile(std::string_view path) = 0;
-  virtual bool RemoveDirectory(std::string_view path) = 0;  // an empty folder
+  virtual bool RemoveEmptyDirectory(std::string_view path) = 0;  // an empty folder
   virtual bool RenameFile(std::string_view from, std::string_view to, bool replace) = 0;
-  virtual bool CopyFile(std::string_view from, std::string_view to, bool fail_if_exists) = 0;
+  virtual bool CopyFileTo(std::string_view from, std::string_view to, bool fail_if_exists) = 0;
   virtual bool WriteFileAttributes(std::string_view path, uint32_t attributes) = 0;
   // The whole content of a file.
-  virtual bool ReadFile(std::string_view path, std::string* bytes) = 0;
+  virtual bool ReadWholeFile(std::string_view path, std::string* bytes) = 0;
   // Creates (or truncates) `path` and writes `bytes`; true only when every
   // byte reached the file and it was closed without an error.
-  virtual bool WriteFile(std::string_view path, std::string_view bytes) = 0;
+  virtual bool WriteWholeFile(std::string_view path, std::string_view bytes) = 0;
   virtual bool CreateShellLink(std::string_view target, std::string_view arguments, std::string_view work_dir,
                                std::string_view link_path) = 0;
   virtual bool RunProgram(std::string_view file, std::string_view params, std::string_view dir,
@@ -80,18 +80,18 @@ class EnvWrapper : public Env {
   bool RegistryReadDefault(platform::RegistryRoot r, std::string_view k, std::string* v) override {
     return target_.RegistryReadDefault(r, k, v);
   }
-  bool CreateDirectory(std::string_view p) override { return target_.CreateDirectory(p); }
+  bool MakeDirectory(std::string_view p) override { return target_.MakeDirectory(p); }
   bool RemoveFile(std::string_view p) override { return target_.RemoveFile(p); }
-  bool RemoveDirectory(std::string_view p) override { return target_.RemoveDirectory(p); }
+  bool RemoveEmptyDirectory(std::string_view p) override { return target_.RemoveEmptyDirectory(p); }
   bool RenameFile(std::string_view f, std::string_view t, bool replace) override {
     return target_.RenameFile(f, t, replace);
   }
-  bool CopyFile(std::string_view f, std::string_view t, bool fail_if_exists) override {
-    return target_.CopyFile(f, t, fail_if_exists);
+  bool CopyFileTo(std::string_view f, std::string_view t, bool fail_if_exists) override {
+    return target_.CopyFileTo(f, t, fail_if_exists);
   }
   bool WriteFileAttributes(std::string_view p, uint32_t a) override { return target_.WriteFileAttributes(p, a); }
-  bool ReadFile(std::string_view p, std::string* b) override { return target_.ReadFile(p, b); }
-  bool WriteFile(std::string_view p, std::string_view b) override { return target_.WriteFile(p, b); }
+  bool ReadWholeFile(std::string_view p, std::string* b) override { return target_.ReadWholeFile(p, b); }
+  bool WriteWholeFile(std::string_view p, std::string_view b) override { return target_.WriteWholeFile(p, b); }
   bool CreateShellLink(std::string_view t, std::string_view a, std::string_view w, std::string_view l) override {
     return target_.CreateShellLink(t, a, w, l);
   }
@@ -120,14 +120,14 @@ class PlatformFileEnv : public Env {
   int64_t FileSize(std::string_view path) override;
   std::vector<std::string> ListDirectory(std::string_view path) override;
   bool IsLink(std::string_view path) override;
-  bool CreateDirectory(std::string_view path) override;
+  bool MakeDirectory(std::string_view path) override;
   bool RemoveFile(std::string_view path) override;
-  bool RemoveDirectory(std::string_view path) override;
+  bool RemoveEmptyDirectory(std::string_view path) override;
   bool RenameFile(std::string_view from, std::string_view to, bool replace) override;
-  bool CopyFile(std::string_view from, std::string_view to, bool fail_if_exists) override;
+  bool CopyFileTo(std::string_view from, std::string_view to, bool fail_if_exists) override;
   bool WriteFileAttributes(std::string_view path, uint32_t attributes) override;
-  bool ReadFile(std::string_view path, std::string* bytes) override;
-  bool WriteFile(std::string_view path, std::string_view bytes) override;
+  bool ReadWholeFile(std::string_view path, std::string* bytes) override;
+  bool WriteWholeFile(std::string_view path, std::string_view bytes) override;
 };
 
 // Everything through platform:: (the program's Env).
@@ -152,20 +152,20 @@ class FaultInjectionEnv final : public EnvWrapper {
   bool failed() const { return failed_; }   // the chosen call came and failed
   void set_fail_at(int n) { fail_at_ = n; }
 
-  bool CreateDirectory(std::string_view p) override { return Pass() && EnvWrapper::CreateDirectory(p); }
+  bool MakeDirectory(std::string_view p) override { return Pass() && EnvWrapper::MakeDirectory(p); }
   bool RemoveFile(std::string_view p) override { return Pass() && EnvWrapper::RemoveFile(p); }
-  bool RemoveDirectory(std::string_view p) override { return Pass() && EnvWrapper::RemoveDirectory(p); }
+  bool RemoveEmptyDirectory(std::string_view p) override { return Pass() && EnvWrapper::RemoveEmptyDirectory(p); }
   bool RenameFile(std::string_view f, std::string_view t, bool r) override {
     return Pass() && EnvWrapper::RenameFile(f, t, r);
   }
-  bool CopyFile(std::string_view f, std::string_view t, bool x) override {
-    return Pass() && EnvWrapper::CopyFile(f, t, x);
+  bool CopyFileTo(std::string_view f, std::string_view t, bool x) override {
+    return Pass() && EnvWrapper::CopyFileTo(f, t, x);
   }
   bool WriteFileAttributes(std::string_view p, uint32_t a) override {
     return Pass() && EnvWrapper::WriteFileAttributes(p, a);
   }
-  bool ReadFile(std::string_view p, std::string* b) override { return Pass() && EnvWrapper::ReadFile(p, b); }
-  bool WriteFile(std::string_view p, std::string_view b) override { return Pass() && EnvWrapper::WriteFile(p, b); }
+  bool ReadWholeFile(std::string_view p, std::string* b) override { return Pass() && EnvWrapper::ReadWholeFile(p, b); }
+  bool WriteWholeFile(std::string_view p, std::string_view b) override { return Pass() && EnvWrapper::WriteWholeFile(p, b); }
   bool CreateShellLink(std::string_view t, std::string_view a, std::string_view w, std::string_view l) override {
     return Pass() && EnvWrapper::CreateShellLink(t, a, w, l);
   }

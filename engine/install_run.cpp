@@ -88,7 +88,7 @@ bool InstallRun::ForceDirectoriesNoted(const std::string& folder) {
     at = parent;
   }
   for (size_t i = missing.size(); i-- > 0;) {
-    if (!env_.CreateDirectory(missing[i])) return false;
+    if (!env_.MakeDirectory(missing[i])) return false;
     journal_.CreatedDirectory(missing[i]);
   }
   return env_.DirectoryExists(folder);
@@ -111,7 +111,7 @@ std::string InstallRun::NewNameIn(const std::string& folder, std::string_view st
 bool InstallRun::CreateWorkFolders() {
   const std::string uninst = app::InstallDir + "\\UNINST";
   if (!env_.DirectoryExists(uninst)) {
-    if (!env_.CreateDirectory(uninst)) return false;
+    if (!env_.MakeDirectory(uninst)) return false;
     journal_.CreatedDirectory(uninst);
   }
   temp_dir_ = app::InstallDir + "\\TEMP";
@@ -123,7 +123,7 @@ bool InstallRun::CreateWorkFolders() {
   } else {
     work_dir_ = temp_dir_;
   }
-  if (!env_.CreateDirectory(work_dir_)) return false;
+  if (!env_.MakeDirectory(work_dir_)) return false;
   journal_.CreatedDirectory(work_dir_);
   work_dir_ours_ = true;
   return true;
@@ -169,7 +169,7 @@ InstallOutcome InstallRun::FormShow() {
   if (!app::SelfCopyName.empty()) {
     if (executable_path_.empty()) executable_path_ = platform::ExecutablePath();
     const std::string copy = work_dir_ + "\\" + app::SelfCopyName;
-    env_.CopyFile(executable_path_, copy, false);
+    env_.CopyFileTo(executable_path_, copy, false);
     ClearReadOnly(copy);
   }
 
@@ -328,7 +328,7 @@ void InstallRun::DeleteTree(const std::string& folder) {
       env_.WriteFileAttributes(path, static_cast<uint32_t>(attributes) & ~platform::kAttrReadOnly);
     if (!env_.RemoveFile(path)) env_.RemoveFile(path);
   }
-  if (!env_.RemoveDirectory(folder)) env_.RemoveDirectory(folder);
+  if (!env_.RemoveEmptyDirectory(folder)) env_.RemoveEmptyDirectory(folder);
 }
 
 void InstallRun::RegisterFileExt(const std::string& Ext, const std::string& Dir, const std::string& ExeName,
@@ -380,7 +380,7 @@ void InstallRun::MakeShortcuts() {
     if (app::ProgramsMenuDir.empty() || !env_.DirectoryExists(app::ProgramsMenuDir)) {
       GroupFailure = app::Format(app::MsgGroupFailed, {ReportGroupName()}) + "\r\n";
     } else if (!env_.DirectoryExists(group_dir)) {
-      if (env_.CreateDirectory(group_dir)) journal_.CreatedDirectory(group_dir);
+      if (env_.MakeDirectory(group_dir)) journal_.CreatedDirectory(group_dir);
       else GroupFailure = app::Format(app::MsgGroupFailed, {ReportGroupName()}) + "\r\n";
     }
   }
@@ -415,7 +415,7 @@ void InstallRun::WriteUninstallData() {
   if (existed) {
     ClearReadOnly(file);
     std::string bytes;
-    if (!env_.ReadFile(file, &bytes)) throw EInstallFailed("cannot read \"" + file + "\"");
+    if (!env_.ReadWholeFile(file, &bytes)) throw EInstallFailed("cannot read \"" + file + "\"");
     lines = MergeUninstallData(SplitLines(bytes), UninstallList);
   } else {
     lines = UninstallList;
@@ -424,7 +424,7 @@ void InstallRun::WriteUninstallData() {
   // the earlier installation's data cut short.
   const std::string fresh = NewNameIn(uninst, "~kvnew");
   journal_.CreatedFile(fresh);
-  if (!env_.WriteFile(fresh, JoinLines(lines))) throw EInstallFailed("cannot write \"" + fresh + "\"");
+  if (!env_.WriteWholeFile(fresh, JoinLines(lines))) throw EInstallFailed("cannot write \"" + fresh + "\"");
   if (existed && !journal_.SetAside(file)) throw EInstallFailed("cannot replace \"" + file + "\"");
   if (!env_.RenameFile(fresh, file, false)) {
     if (existed) journal_.PutBack(file);

@@ -71,7 +71,7 @@ bool Journal::PutBack(std::string_view path) {
 void Journal::Undo(const Entry& e) {
   switch (e.kind) {
     case Kind::kDirectory:
-      if (env_.DirectoryExists(e.path) && !env_.IsLink(e.path)) Twice([&] { return env_.RemoveDirectory(e.path); });
+      if (env_.DirectoryExists(e.path) && !env_.IsLink(e.path)) Twice([&] { return env_.RemoveEmptyDirectory(e.path); });
       break;
     case Kind::kFile:
       Twice([&] { return RemoveCreatedFile(e.path); });

@@ -27,7 +27,7 @@ TEST(JournalTest, RollBackRestoresReplacedAndRemovesCreated) {
   EXPECT_FALSE(platform::FileExists(dir / "old.txt"));
   WriteAll(dir / "old.txt", "new");
   // A new folder with a new read-only file in it.
-  ASSERT_TRUE(env.CreateDirectory(dir / "sub"));
+  ASSERT_TRUE(env.MakeDirectory(dir / "sub"));
   journal.CreatedDirectory(dir / "sub");
   WriteAll(dir / "sub\\n.txt", "n");
   platform::WriteFileAttributes(dir / "sub\\n.txt", platform::kAttrReadOnly);
