@@ -40,6 +40,15 @@ void PrepareMachine(kvtest::Machine& m, kvtest::TestEnv& env) {
   env.registry[".KVS"] = std::string("older");
 }
 
+// The data file with the machine's drive written as "@" (on Windows every
+// machine has a drive folder of its own).
+std::string DataOf(const kvtest::Machine& m) {
+  std::string data = ReadAll(m.install + "\\UNINST\\kvforstl1_0.log");
+  for (size_t at = data.find(m.drive); at != std::string::npos; at = data.find(m.drive, at + 1))
+    data.replace(at, m.drive.size(), "@");
+  return data;
+}
+
 kvtest::Tree MachineState(const kvtest::Machine& m) {
   kvtest::Tree tree = kvtest::Snapshot(m.drive);
   for (auto it = tree.begin(); it != tree.end();) {
@@ -62,7 +71,7 @@ TEST(FaultInjectionTest, EveryFailingCallLeavesTheMachineAsItWasOrInstalled) {
     InstallRun run(view, faulty);
     ASSERT_EQ(run.FormShow(), InstallOutcome::kInstalled);
     total = faulty.changes();
-    complete = ReadAll(m.install + "\\UNINST\\kvforstl1_0.log");
+    complete = DataOf(m);
   }
   ASSERT_GT(total, 40);
 
@@ -84,7 +93,7 @@ TEST(FaultInjectionTest, EveryFailingCallLeavesTheMachineAsItWasOrInstalled) {
       EXPECT_EQ(path.find("~kv"), std::string::npos) << path;
       EXPECT_NE(path.rfind("KV4\\TEMP", 0), 0u) << path;
     }
-    const std::string data = ReadAll(m.install + "\\UNINST\\kvforstl1_0.log");
+    const std::string data = DataOf(m);
     if (outcome == InstallOutcome::kRolledBack) {
       ++aborted;
       EXPECT_EQ(after, before) << kvtest::Describe(after);
