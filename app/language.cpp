@@ -85,6 +85,7 @@ void SetLanguage(std::string_view code) {
   if (c != "ru" && c != "en") return;
   if (c == g_current_lang) return;
   g_current_lang = c;
+  platform::SetUiCodePage(c == "ru" ? 1251 : 0);
   LocalizeToolkitTexts();
 }
 

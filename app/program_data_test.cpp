@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/ui_test_support.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -30,7 +32,6 @@ class ProgramDataTest : public ::testing::Test {
     ASSERT_TRUE(kvtest::WriteBytes(temp_ / "setup.dat", "PK"));
   }
   void TearDown() override {
-    SetLanguageDialogView(nullptr);
     kvtest::ResetLanguage();
     ResetSetupOptions();
   }
@@ -40,16 +41,6 @@ class ProgramDataTest : public ::testing::Test {
   kvtest::TempDir prefix_;
   kvtest::ScopedEnv root_{"KVSETUP_ROOT", platform::HostPath(prefix_.path())};
 #endif
-};
-
-class PickEnglish : public LanguageDialogView {
- public:
-  void ShowModal(LanguageDialog& d) override {
-    ++shown;
-    d.radio1_checked = true;
-    d.radio2_checked = false;
-  }
-  int shown = 0;
 };
 
 TEST_F(ProgramDataTest, CreationOrderFillsEverything) {
@@ -88,11 +79,12 @@ TEST_F(ProgramDataTest, RussianSystemAsksTheLanguageDialog) {
   EXPECT_EQ(CaptionInstall, Cp1251("Установка"));
 
   kvtest::ResetLanguage();
-  PickEnglish view;
-  SetLanguageDialogView(&view);
-  StartLocaleUnit({"-lru"});
-  PrepareProgramData(program_);
-  EXPECT_EQ(view.shown, 1);
+  {
+    kvtest::ScriptedUi ui("English", platform::HostPath(temp_ / "transcript.txt"));
+    StartLocaleUnit({"-lru"});
+    PrepareProgramData(program_);
+    EXPECT_NE(ui.Transcript().find("action English\n"), std::string::npos);
+  }
   EXPECT_EQ(GetCurrentLanguage(), "en");
   EXPECT_EQ(ParamsOverride, "/demo -len");
   EXPECT_EQ(CaptionInstall, "Install");

@@ -1,17 +1,15 @@
 // The language dialog (SelectLangU): the final choice of the interface language
 // on a system with a Russian locale.
-//
-// The dialog's logic lives here; a window backend shows it (SetLanguageDialogView).
-// Without one, the dialog closes at once with its pre-selection, as an
-// unattended run needs.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "platform/forms.h"
+
 namespace app {
 
-// TSelLangForm: what the dialog shows and which radio button is checked.
+// What the dialog shows and which radio button is checked when it opens.
 struct LanguageDialog {
   std::string caption;  // "Language" in both languages
   std::string label;    // "Select a language:" or "Выберите язык:" (code page 1251)
@@ -28,20 +26,24 @@ struct LanguageDialog {
 // "English" checked and focused.
 LanguageDialog CreateLanguageDialog(uint16_t ui_language);
 
-// A window backend for the dialog. ShowModal returns when the dialog is closed
-// (OK, Enter, Esc, a double click on a radio button or the close button) and
-// leaves the radio selection of that moment in `dialog`.
-class LanguageDialogView {
+// TSelLangForm: the dialog as a window. OK (also Enter and Esc), a double click
+// on a radio button and the close button all close it; the radio selection of
+// that moment is the answer. The automation answers it with "English" or
+// "Russian" (that radio button, then OK), or drives it with click/key actions.
+class TSelLangForm final : public platform::Form {
  public:
-  virtual ~LanguageDialogView() = default;
-  virtual void ShowModal(LanguageDialog& dialog) = 0;
+  explicit TSelLangForm(uint16_t ui_language);
+  bool ApplyAction(const platform::Action& action) override;
+  bool EnglishChecked();
+
+ protected:
+  void OnDoubleClick(const std::string& control) override;
 };
 
-// Installs the backend (not owned); nullptr: none, the pre-selection answers.
-void SetLanguageDialogView(LanguageDialogView* view);
-
 // Creates the dialog for the system's user-interface language, shows it modally
-// and returns "en" when "English" is checked at the end, else "ru".
+// and returns "en" when "English" is checked at the end, else "ru". Without a
+// window backend (the application object not initialised: unit tests, the
+// diagnostic) the pre-selection answers.
 std::string SelectLanguage();
 
 }  // namespace app

@@ -4,7 +4,10 @@
 
 #include "app/language.h"
 #include "app/select_language.h"
+#include "platform/paths.h"
 #include "platform/system_test_support.h"
+#include "platform/ui_test_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace app {
 namespace {
@@ -29,30 +32,32 @@ TEST(SelectLanguageTest, OnlyRussianUiLanguagePreselectsRussian) {
   }
 }
 
-// A backend that checks one radio button and closes the dialog.
-class ClickingView : public LanguageDialogView {
- public:
-  explicit ClickingView(int radio) : radio_(radio) {}
-  void ShowModal(LanguageDialog& dialog) override {
-    ++shown_;
-    dialog.radio1_checked = radio_ == 1;
-    dialog.radio2_checked = radio_ == 2;
-  }
-  int shown_ = 0;
-
- private:
-  int radio_;
-};
-
+// Every way of closing the dialog answers with the radio selection of that
+// moment, driven through the automation as a person would.
 TEST(SelectLanguageTest, AnswerIsTheRadioSelectionAtClose) {
-  ClickingView english(1), russian(2);
-  SetLanguageDialogView(&russian);
-  EXPECT_EQ(SelectLanguage(), "ru");
-  SetLanguageDialogView(&english);
-  EXPECT_EQ(SelectLanguage(), "en");
-  SetLanguageDialogView(nullptr);
-  EXPECT_EQ(english.shown_, 1);
-  EXPECT_EQ(russian.shown_, 1);
+  const struct {
+    const char* answers;
+    const char* expect;
+  } cases[] = {
+      {"Russian", "ru"},
+      {"English", "en"},
+      {"click RadioButton2\nkey Enter", "ru"},
+      {"click RadioButton2\nkey Esc", "ru"},
+      {"click RadioButton1\nclose", "en"},
+      {"click RadioButton2\nclick Button1", "ru"},
+      {"dblclick RadioButton2", "ru"},
+      {"click RadioButton2\ndblclick RadioButton1", "en"},
+  };
+  for (const auto& c : cases) {
+    kvtest::TempDir temp;
+    kvtest::ScriptedUi ui(c.answers, platform::HostPath(temp / "transcript.txt"));
+    EXPECT_EQ(SelectLanguage(), c.expect) << c.answers;
+    const std::string t = ui.Transcript();
+    EXPECT_NE(t.find("window TSelLangForm \"Language\" 212x149\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("control Button1 button 69,114,75x25 visible \"OK\""), std::string::npos) << t;
+    EXPECT_NE(t.find("control RadioButton1 radio 40,41,113x17 visible"), std::string::npos) << t;
+    EXPECT_NE(t.find("control Bevel1 bevel 9,8,193x92 visible"), std::string::npos) << t;
+  }
 }
 
 // Without a window the pre-selection answers: Russian only for a Russian UI.

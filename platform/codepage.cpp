@@ -159,4 +159,19 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
   return out;
 }
 
+namespace {
+int g_ui_code_page = 0;
+}  // namespace
+
+void SetUiCodePage(int code_page) { g_ui_code_page = code_page; }
+int UiCodePage() { return g_ui_code_page; }
+
+std::string UiTextToUtf8(std::string_view text) {
+  return g_ui_code_page == 1251 ? Cp1251ToUtf8(text) : AnsiToUtf8(text);
+}
+
+std::string Utf8ToUiText(std::string_view utf8, char replacement) {
+  return g_ui_code_page == 1251 ? Utf8ToCp1251(utf8, replacement) : Utf8ToAnsi(utf8, replacement);
+}
+
 }  // namespace platform

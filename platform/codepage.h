@@ -45,6 +45,16 @@ std::string Utf8ToAnsi(std::string_view utf8, char replacement = '?');
 // in the Linux build.
 std::string AnsiToTerminal(std::string_view ansi);
 
+// The code page of the texts the windows show. The program's Russian texts
+// are code page 1251 whatever the system's ANSI code page (1252, or 65001 on a
+// system that has the UTF-8 option on), so the interface language sets it:
+// 1251 for Russian, 0 (the system's ANSI code page) otherwise. Every backend
+// converts window texts with these, so Russian shows right on any system.
+void SetUiCodePage(int code_page);
+int UiCodePage();
+std::string UiTextToUtf8(std::string_view text);
+std::string Utf8ToUiText(std::string_view utf8, char replacement = '?');
+
 // UTF-8 <-> UTF-16, for Win32 W calls (also usable on Linux).
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);

@@ -8,6 +8,10 @@ const unsigned char kSStream[] = {
 #include "s_stream_data.inc"
 };
 
+const unsigned char kLayouts[] = {
+#include "layouts_data.inc"
+};
+
 }  // namespace
 
 bool FindCustomResource(std::string_view type, std::string_view name, ResourceRef* out) {
@@ -15,6 +19,12 @@ bool FindCustomResource(std::string_view type, std::string_view name, ResourceRe
     out->found = kSStream;
     out->loaded = nullptr;
     out->size = sizeof kSStream;
+    return true;
+  }
+  if (type == "KV_LAYOUT" && name == "LAYOUTS") {
+    out->found = kLayouts;
+    out->loaded = nullptr;
+    out->size = sizeof kLayouts;
     return true;
   }
   return false;
