@@ -20,7 +20,7 @@ namespace {
 using kvtest::ReadAll;
 using kvtest::WriteAll;
 
-constexpr char kEarlierData[] = "old header|\r\nC:\\KV4\\OLD.TXT\r\n";
+constexpr char kEarlierData[] = "old header|\r\nOLD.TXT OF AN EARLIER RUN\r\n";
 
 // An earlier installation: files to replace (one read-only), an older system
 // file, a stale shortcut, a read-only data file, an association to replace.
@@ -106,7 +106,7 @@ TEST(FaultInjectionTest, EveryFailingCallLeavesTheMachineAsItWasOrInstalled) {
       ASSERT_GE(lines.size(), 2u);
       EXPECT_EQ(data.substr(data.size() - 2), "\r\n");
       EXPECT_EQ(lines[0], SplitLines(complete)[0]);
-      EXPECT_EQ(lines[1], "C:\\KV4\\OLD.TXT");
+      EXPECT_EQ(lines[1], "OLD.TXT OF AN EARLIER RUN");
       if (outcome == InstallOutcome::kInstalled) {
         EXPECT_EQ(data, complete);
       }
