@@ -50,9 +50,9 @@ std::string ApplyTestProduct(std::string_view settings) {
   std::string ignored;
   size_t from = 0;
   while (from < settings.size()) {
-    while (from < settings.size() && settings[from] == ' ') ++from;
+    while (from < settings.size() && (settings[from] == ' ' || settings[from] == '\t')) ++from;
     if (from >= settings.size()) break;
-    size_t end = settings.find(' ', from);
+    size_t end = settings.find_first_of(" \t", from);
     if (end == std::string_view::npos) end = settings.size();
     const std::string_view item = settings.substr(from, end - from);
     const size_t eq = item.find('=');

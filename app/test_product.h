@@ -1,7 +1,7 @@
 // The test build's product hook (kvsetup-test only; the product has none).
 //
-// ApplyTestProduct reads settings of the form "Name=value Name=value" (blanks
-// between them) and changes the filled product definition, so that one test
+// ApplyTestProduct reads settings of the form "Name=value Name=value" (blanks or
+// tabs between them) and changes the filled product definition, so that one test
 // program covers the multi-volume, preserve and environment paths:
 //
 //   VolumeCount=N        1 to 99 archive volumes (setup.dat, setup.dat2, ...).

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "app/file_names.h"
 #include "app/folders.h"
 #include "app/install_state.h"
@@ -11,6 +15,8 @@
 #include "engine/engine_test_support.h"
 #include "engine/install_rules.h"
 #include "platform/files.h"
+#include "platform/paths.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -450,6 +456,27 @@ TEST_F(InstallRunTest, RunProgramAfterASuccess) {
   EXPECT_EQ(env_.started, (std::vector<std::string>{I("KV4Demo.exe") + "|-len|" + m_.install + "|0"}));
   EXPECT_EQ(LastBox(), std::string(kInstalledOk) + " (run note)");
 }
+
+#ifndef _WIN32
+TEST(DeleteTreeTest, LinksAreNeverFollowed) {
+  kvtest::TempDir dir;
+  WriteAll(dir / "outside\\keep.txt", "not ours");
+  WriteAll(dir / "work\\a.txt", "a");
+  WriteAll(dir / "work\\sub\\b.txt", "b");
+  platform::WriteFileAttributes(dir / "work\\sub\\b.txt", platform::kAttrReadOnly);
+  ASSERT_EQ(::symlink(platform::HostPath(dir / "outside").c_str(), platform::HostPath(dir / "work\\sub\\link").c_str()), 0);
+  ASSERT_EQ(::symlink(platform::HostPath(dir / "outside\\keep.txt").c_str(),
+                      platform::HostPath(dir / "work\\file_link").c_str()), 0);
+  kvtest::TestEnv env;
+  HeadlessInstallView view;
+  InstallRun run(view, env);
+  run.DeleteTree(dir / "work");
+  EXPECT_EQ(ReadAll(dir / "outside\\keep.txt"), "not ours");
+  EXPECT_FALSE(platform::FileExists(dir / "work\\a.txt"));
+  EXPECT_FALSE(platform::FileExists(dir / "work\\sub\\b.txt"));  // read-only, ours: removed
+  EXPECT_TRUE(platform::IsLinkOrJunction(dir / "work\\sub\\link"));
+}
+#endif
 
 TEST_F(InstallRunTest, RunsOnlyOnce) {
   EXPECT_EQ(Run(), InstallOutcome::kInstalled);
