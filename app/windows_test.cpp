@@ -444,7 +444,9 @@ TEST_F(WindowsTest, UnrepresentableDestinationRefused) {
   const bool held = UiTextToAnsiPath(Cp1251("C:\\Задачник"), &ansi);
   platform::SetUiCodePage(0);
   EXPECT_EQ(held, platform::AnsiCodePage() == 1251);
-  if (held) EXPECT_EQ(ansi, Cp1251("C:\\Задачник"));
+  if (held) {
+    EXPECT_EQ(ansi, Cp1251("C:\\Задачник"));
+  }
 }
 
 // ---------------------------------------------------------------- AutoRun
