@@ -1,22 +1,20 @@
 #include "app/install_window.h"
 
-#include <cstdio>
 #include <exception>
 
 #include "app/product.h"
 #include "app/window_guard.h"
+#include "engine/env.h"
+#include "engine/install_run.h"
 
 namespace app {
 
-InstallRunner RunInstall = &StubInstallRun;
+InstallRunner RunInstall = &EngineInstallRun;
 
-int StubInstallRun(TInstF3& window) {
-  std::fprintf(stderr, "kvsetup: this build has no install engine; nothing is installed.\n");
-  window.ProcessMessages();
-  window.SetStatusText(SetupCaption);
-  window.Hide();
-  window.Terminate();
-  return kStubInstallExitCode;
+int EngineInstallRun(TInstF3& window) {
+  engine::PlatformEnv env;
+  engine::InstallRun run(window, env);
+  return static_cast<int>(run.FormShow());
 }
 
 TInstF3::TInstF3() : Form("TInstF3") {}
@@ -61,7 +59,7 @@ void TInstF3::OnActivate() {
 void TInstF3::FormShow() {
   platform::Application& app = platform::Application::Get();
   app.SetRefuseSessionEnd(true);
-  int code = kStubInstallExitCode;
+  int code = 2;
   if (!Guarded([&] { code = RunInstall(*this); })) code = 2;
   app.SetRefuseSessionEnd(false);
   // The run ends the program in every case; the main window asks nothing.

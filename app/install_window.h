@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/install_view.h"
 #include "platform/forms.h"
 
 namespace app {
@@ -21,16 +22,14 @@ class TInstF3;
 // activation. Returns the program's exit code (0 installed, 1 installed with
 // problems, 2 failed and rolled back).
 using InstallRunner = int (*)(TInstF3& window);
-// The run in force; StubInstallRun until the install engine is linked in.
+// The run in force: EngineInstallRun (tests put their own).
 extern InstallRunner RunInstall;
 
-// A stand-in for the install engine: shows the reading status, lets the
-// window paint, shows the caption alone, hides the window and ends the
-// program with exit code 2 (nothing was installed).
-int StubInstallRun(TInstF3& window);
-inline constexpr int kStubInstallExitCode = 2;
+// The install engine's run (engine::InstallRun) on the machine
+// (engine::PlatformEnv), with this window as its view.
+int EngineInstallRun(TInstF3& window);
 
-class TInstF3 final : public platform::Form {
+class TInstF3 final : public platform::Form, public engine::InstallView {
  public:
   TInstF3();
 
@@ -40,14 +39,14 @@ class TInstF3 final : public platform::Form {
   void Place(int left, int top, int width, std::string_view status);
 
   // ----- the run's view
-  void SetStatusText(std::string_view text);
-  void SetProgressMax(int max);
-  void SetProgressPosition(int position);
-  int ProgressPosition() const;
-  void ProcessMessages();
-  void Hide();
+  void SetStatusText(std::string_view text) override;
+  void SetProgressMax(int max) override;
+  void SetProgressPosition(int position) override;
+  int ProgressPosition() const override;
+  void ProcessMessages() override;
+  void Hide() override;
   // Asks the application to end; the exit code follows when the run returns.
-  void Terminate();
+  void Terminate() override;
 
   bool run_started() const { return started_; }
 

@@ -55,12 +55,22 @@ void ChangeProduct() {
   if (g_product_change) g_product_change();
 }
 
+// A run that installs nothing: the status, the window hidden, the end.
+constexpr int kTestRunExit = 2;
+int EndRun(TInstF3& window) {
+  window.ProcessMessages();
+  window.SetStatusText(SetupCaption);
+  window.Hide();
+  window.Terminate();
+  return kTestRunExit;
+}
+
 // What a test's install run does; the window's runner calls it.
 std::function<int(TInstF3&)> g_run;
 int g_runs = 0;
 int TestRun(TInstF3& window) {
   ++g_runs;
-  return g_run ? g_run(window) : StubInstallRun(window);
+  return g_run ? g_run(window) : EndRun(window);
 }
 
 const std::string kConfirm = "message confirmation \"Confirm\" \"If you exit now";
@@ -85,7 +95,7 @@ class WindowsTest : public ::testing::Test {
   }
   void TearDown() override {
     AfterProductDefinition = nullptr;
-    RunInstall = &StubInstallRun;
+    RunInstall = &EngineInstallRun;
     g_product_change = nullptr;
     g_run = nullptr;
     ExcludedFolders.clear();
@@ -328,7 +338,7 @@ TEST_F(WindowsTest, OldComponentsByLocalYear) {
     ASSERT_TRUE(kvtest::WriteBytes(system_ / "kv4.dll", "x"));
     const uint32_t stamp = ((c.year - 1980) << 25) | (c.month << 21) | (c.day << 16) | (c.hour << 11) | (30u << 5);
     ASSERT_TRUE(platform::SetFileDosTime(system_ / "kv4.dll", stamp));
-    EXPECT_EQ(Run("type Edit1 " + dest + "\nclick Button4\n" + (c.warns ? "Yes\n" : "")), kStubInstallExitCode);
+    EXPECT_EQ(Run("type Edit1 " + dest + "\nclick Button4\n" + (c.warns ? "Yes\n" : "")), kTestRunExit);
     EXPECT_EQ(Count(transcript_, "message warning \"Warning\" \"The old versions"), c.warns ? 1u : 0u)
         << c.year << "\n" << transcript_;
     EXPECT_EQ(g_runs, 1);
@@ -392,9 +402,9 @@ TEST_F(WindowsTest, DestinationIsNormalisedBeforeTheChecks) {
   std::string seen;
   g_run = [&](TInstF3& w) {
     seen = InstallDir;
-    return StubInstallRun(w);
+    return EndRun(w);
   };
-  EXPECT_EQ(Run("type Edit1 " + with_noise + "\nclick Button4"), kStubInstallExitCode) << transcript_;
+  EXPECT_EQ(Run("type Edit1 " + with_noise + "\nclick Button4"), kTestRunExit) << transcript_;
   EXPECT_EQ(seen, dest);
 }
 
@@ -421,9 +431,9 @@ TEST_F(WindowsTest, BareDriveMeansItsRoot) {
     std::string seen;
     g_run = [&](TInstF3& w) {
       seen = InstallDir;
-      return StubInstallRun(w);
+      return EndRun(w);
     };
-    EXPECT_EQ(Run(std::string("type Edit1 ") + typed + "\nclick Button4"), kStubInstallExitCode) << typed;
+    EXPECT_EQ(Run(std::string("type Edit1 ") + typed + "\nclick Button4"), kTestRunExit) << typed;
     EXPECT_EQ(UpperAscii(seen), "D:") << typed;
     EXPECT_FALSE(platform::FileExists(drive + "/$$tfile$.tmp"));
   }
@@ -462,7 +472,7 @@ TEST_F(WindowsTest, AutoRunWithAFailingCheck) {
 
 TEST_F(WindowsTest, AutoRunInstallsWithoutAClick) {
   Ini("[Main]\r\nAutoRun=1\r\nInstallDir=" + Typed(dest_.path()) + "\r\n");
-  EXPECT_EQ(Run(""), kStubInstallExitCode);
+  EXPECT_EQ(Run(""), kTestRunExit);
   const std::string& t = transcript_;
   EXPECT_EQ(t.find("action"), std::string::npos) << t;
   EXPECT_NE(t.find("window TInstF3"), std::string::npos) << t;
@@ -481,7 +491,7 @@ TEST_F(WindowsTest, OneInstallationOnly) {
     main_window->Timer1Timer();
     w.HandleActivate();
     w.ProcessMessages();
-    return StubInstallRun(w);
+    return EndRun(w);
   };
   EXPECT_EQ(Run("", [&](TInstF1& w) {
               main_window = &w;
@@ -489,7 +499,7 @@ TEST_F(WindowsTest, OneInstallationOnly) {
               EXPECT_TRUE(w.timer_armed());
               w.HandleKey(platform::kVkReturn);  // Install before the timer falls due
             }),
-            kStubInstallExitCode);
+            kTestRunExit);
   EXPECT_FALSE(armed_during_run);
   EXPECT_EQ(g_runs, 1);
   EXPECT_EQ(Count(transcript_, "window TInstF3"), 1u) << transcript_;
@@ -537,8 +547,8 @@ TEST_F(WindowsTest, ProgressWindowBelowTheMainWindow) {
       << transcript_;
 }
 
-TEST_F(WindowsTest, StubRunShowsTheStatusAndEnds) {
-  EXPECT_EQ(Run("type Edit1 " + Typed(dest_.path()) + "\nclick Button4"), kStubInstallExitCode);
+TEST_F(WindowsTest, RunShowsTheStatusAndEnds) {
+  EXPECT_EQ(Run("type Edit1 " + Typed(dest_.path()) + "\nclick Button4"), kTestRunExit);
   const std::string& t = transcript_;
   const size_t window = t.find("window TInstF3 \"\" 681x65");
   ASSERT_NE(window, std::string::npos) << t;
@@ -626,7 +636,7 @@ TEST_F(WindowsTest, EnvironmentDialogOkRuleAndMarks) {
   std::vector<std::string> excluded;
   g_run = [&](TInstF3& w) {
     excluded = ExcludedFolders;
-    return StubInstallRun(w);
+    return EndRun(w);
   };
   int height = 0, prompt = 0;
   std::vector<bool> enabled;
@@ -676,9 +686,9 @@ TEST_F(WindowsTest, NoEnvironmentsNoDialog) {
   std::vector<std::string> excluded;
   g_run = [&](TInstF3& w) {
     excluded = ExcludedFolders;
-    return StubInstallRun(w);
+    return EndRun(w);
   };
-  EXPECT_EQ(Run("type Edit1 " + Typed(dest_.path()) + "\nclick Button4"), kStubInstallExitCode);
+  EXPECT_EQ(Run("type Edit1 " + Typed(dest_.path()) + "\nclick Button4"), kTestRunExit);
   EXPECT_EQ(transcript_.find("TInstF4"), std::string::npos);
   EXPECT_EQ(excluded, (std::vector<std::string>{"DELPHI7", "SAMPLES"}));
 }

@@ -124,5 +124,9 @@ std::string TempDirectory();
 // Removes a folder with everything below it (read-only files too). True when
 // it is gone afterwards.
 bool RemoveTree(std::string_view path);
+// True when `path` itself is a symbolic link or a junction (a reparse point on
+// Windows), whatever it points to; such an entry is never followed when a
+// folder is emptied.
+bool IsLinkOrJunction(std::string_view path);
 
 }  // namespace platform

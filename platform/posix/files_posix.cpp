@@ -266,6 +266,11 @@ bool SetFileDosTime(std::string_view path, uint32_t dos_date_time) {
   return SetTimes(-1, HostPath(path).c_str(), dos_date_time);
 }
 
+bool IsLinkOrJunction(std::string_view path) {
+  struct stat st;
+  return ::lstat(HostPath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 int64_t FileDosTime(std::string_view path) {
   struct stat st;
   if (::stat(HostPath(path).c_str(), &st) != 0) return -1;

@@ -174,6 +174,11 @@ int64_t ReadFileAttributes(std::string_view path) {
   return a == INVALID_FILE_ATTRIBUTES ? -1 : static_cast<int64_t>(a);
 }
 
+bool IsLinkOrJunction(std::string_view path) {
+  const DWORD a = ::GetFileAttributesA(Z(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 bool WriteFileAttributes(std::string_view path, uint32_t attributes) {
   return ::SetFileAttributesA(Z(path).c_str(), attributes) != FALSE;
 }

@@ -1,0 +1,147 @@
+// Test support of the install engine: a machine in a temporary folder (on
+// Linux a Wine-style prefix through KVSETUP_ROOT, so "C:\" maps into it), the
+// program data of the product filled for it, an Env whose shell and registry
+// are recorded in memory, file locks, and snapshots of folder trees.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/env.h"
+#include "platform/ui.h"
+
+namespace kvtest {
+
+// Files (and folders, as "<dir>") below a folder: relative path -> content,
+// with "(ro)" appended for a read-only file.
+using Tree = std::map<std::string, std::string>;
+Tree Snapshot(const std::string& folder);
+std::string Describe(const Tree& tree);
+
+// Reads a whole file ("" and false when it cannot).
+bool ReadAll(const std::string& path, std::string* bytes);
+std::string ReadAll(const std::string& path);
+bool WriteAll(const std::string& path, std::string_view bytes);
+
+// Files of the real file system; the registry is a map in memory, shortcuts
+// are small text files ("LNK|target|arguments|work folder"), started
+// programs are recorded. Files may be locked: a locked file cannot be read,
+// renamed or removed (on Windows a real lock is also available: HoldFile).
+class TestEnv : public engine::PlatformFileEnv {
+ public:
+  bool RegistryKeyExists(platform::RegistryRoot root, std::string_view key) override;
+  bool RegistryReadDefault(platform::RegistryRoot root, std::string_view key, std::string* value) override;
+  bool CreateShellLink(std::string_view target, std::string_view arguments, std::string_view work_dir,
+                       std::string_view link_path) override;
+  bool RunProgram(std::string_view file, std::string_view params, std::string_view dir, int show_mode) override;
+  bool RegistryWriteDefault(platform::RegistryRoot root, std::string_view key, std::string_view value) override;
+  bool RegistryDeleteKey(platform::RegistryRoot root, std::string_view key) override;
+
+  bool RemoveFile(std::string_view path) override;
+  bool RenameFile(std::string_view from, std::string_view to, bool replace) override;
+  bool ReadWholeFile(std::string_view path, std::string* bytes) override;
+  bool WriteWholeFile(std::string_view path, std::string_view bytes) override;
+
+  void Lock(const std::string& path) { locked_.insert(Key(path)); }
+  void Unlock(const std::string& path) { locked_.erase(Key(path)); }
+  // Calls whose path begins with this prefix (letter case ignored) fail:
+  // WriteWholeFile, RenameFile and MakeDirectory.
+  void FailWritesBelow(const std::string& prefix) { fail_below_ = Key(prefix); }
+  bool MakeDirectory(std::string_view path) override;
+
+  // Registry: upper-case key -> default value (nullopt: key without one).
+  std::map<std::string, std::optional<std::string>> registry;
+  // "key=value" of every write, in order.
+  std::vector<std::string> registry_writes;
+  std::vector<std::string> started;  // "file|params|dir|mode"
+
+ private:
+  static std::string Key(std::string_view path);
+  bool Locked(std::string_view path) const { return locked_.count(Key(path)) != 0; }
+  bool Refused(std::string_view path) const;
+  std::set<std::string> locked_;
+  std::string fail_below_;
+};
+
+// A message box backend that records every box and lets a test act on it.
+class ScriptUi : public platform::Ui {
+ public:
+  ScriptUi();
+  ~ScriptUi() override;
+  struct Box {
+    std::string text;
+    platform::MsgKind kind;
+    unsigned buttons;
+  };
+  // Called for each box; returns the answer.
+  std::function<platform::ModalResult(const Box&)> answer;
+  std::vector<Box> boxes;
+
+  platform::ModalResult ShowMessage(std::string_view text, std::string_view caption, platform::MsgKind kind,
+                                    unsigned buttons) override;
+  void ProcessMessages() override {}
+  void SetCursor(platform::Cursor) override {}
+  bool OpenFileDialog(std::string_view, std::string_view, std::string_view, std::string&) override { return false; }
+  bool SelectFolderDialog(std::string_view, std::string&) override { return false; }
+};
+
+// A file held open by another program, without FILE_SHARE_DELETE (Windows:
+// a real handle; Linux: a lock of the TestEnv). Released when destroyed.
+class HeldFile {
+ public:
+  HeldFile(TestEnv& env, const std::string& path);
+  ~HeldFile();
+  void Release();
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+
+ private:
+  TestEnv& env_;
+  std::string path_;
+  intptr_t handle_ = -1;
+  bool held_ = false;
+};
+
+// A machine for one test. The drive is "C:" in the Linux prefix, or a folder
+// of the temporary folder on Windows; below it: the distribution folder
+// (setup.exe and its archives), the destination KV4 with the base package,
+// the system folder, the Start-menu Programs folder and the desktop. The
+// program data is filled in English for it.
+class Machine {
+ public:
+  Machine();
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  std::string drive;      // "C:" or "<temp>\c"
+  std::string source;     // distribution folder
+  std::string install;    // destination
+  std::string system;     // system folder
+  std::string programs;   // Start-menu Programs
+  std::string desktop;    // desktop
+  std::string root;       // host folder of everything (removed at the end)
+
+  // Copies fixture archives (tests/fixtures/engine/NAME) into the
+  // distribution folder under the names setup.dat, setup.dat2, ...
+  void UseArchives(const std::vector<std::string>& names);
+  // Fills the program data again (folders, options, product, messages).
+  void FillProgramData();
+  // The base package's files in the destination, and dravunel.exe.
+  void InstallBasePackage(bool with_uninstaller = true);
+  // A folder that may serve as the drive root "D:" (Linux: <prefix>/dosdevices/d:).
+  std::string MakeDriveD();
+  std::string FixturePath(const std::string& name) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kvtest

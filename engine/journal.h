@@ -1,0 +1,68 @@
+// What one install run changed on the machine, so that an aborted run can put
+// everything back and a finished one can drop what it kept.
+//
+// Before an existing file is replaced or removed it is set aside: renamed to a
+// kept copy beside it (same folder, so the same volume). Created files and
+// folders, changed attributes and registry keys are noted in order. RollBack
+// undoes all of it, the latest first; Commit deletes the kept copies. Either
+// leaves the journal empty. Nothing of the journal is written to disk.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/env.h"
+
+namespace engine {
+
+class Journal {
+ public:
+  explicit Journal(Env& env) : env_(env) {}
+  Journal(const Journal&) = delete;
+  Journal& operator=(const Journal&) = delete;
+
+  void CreatedDirectory(std::string_view path);
+  void CreatedFile(std::string_view path);
+  void AttributesChanged(std::string_view path, uint32_t old_attributes);
+  void RegistryKeyCreated(platform::RegistryRoot root, std::string_view key);
+  void RegistryDefaultReplaced(platform::RegistryRoot root, std::string_view key, std::string_view old_value);
+
+  // Renames the existing file `path` to a kept copy beside it. True when the
+  // file moved (`path` is then free); false leaves everything as it was.
+  bool SetAside(std::string_view path);
+  // Undoes the latest SetAside of `path` at once: whatever is at `path` now
+  // is removed and the kept copy renamed back. True when the old file is back.
+  bool PutBack(std::string_view path);
+
+  // Undoes every change, the latest first. A step that fails is tried once
+  // more before it is given up (a scanner may hold a new file for a moment).
+  void RollBack();
+  // Deletes the kept copies; the changes stand.
+  void Commit();
+
+  bool empty() const { return entries_.empty(); }
+  // The kept copies not yet dropped or put back.
+  std::vector<std::string> KeptCopies() const;
+
+ private:
+  enum class Kind { kDirectory, kFile, kAttributes, kSetAside, kRegistryKey, kRegistryDefault };
+  struct Entry {
+    Kind kind;
+    std::string path;  // file, folder or registry key
+    std::string kept;  // kSetAside: the kept copy; kRegistryDefault: the old value
+    uint32_t attributes = 0;
+    platform::RegistryRoot root = platform::RegistryRoot::kClassesRoot;
+  };
+
+  std::string KeptNameFor(std::string_view path);
+  void Undo(const Entry& entry);
+  bool RemoveCreatedFile(const std::string& path);
+
+  Env& env_;
+  std::vector<Entry> entries_;
+  int next_kept_ = 1;
+};
+
+}  // namespace engine

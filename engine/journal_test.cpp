@@ -1,0 +1,78 @@
+#include "engine/journal.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/engine_test_support.h"
+#include "platform/files.h"
+#include "tests/support/temp_dir.h"
+
+namespace engine {
+namespace {
+
+using kvtest::ReadAll;
+using kvtest::WriteAll;
+
+TEST(JournalTest, RollBackRestoresReplacedAndRemovesCreated) {
+  kvtest::TempDir dir;
+  kvtest::TestEnv env;
+  WriteAll(dir / "old.txt", "old");
+  platform::WriteFileAttributes(dir / "old.txt", platform::kAttrReadOnly);
+  const kvtest::Tree before = kvtest::Snapshot(dir.path());
+
+  Journal journal(env);
+  // Replace old.txt: unlock, set aside, new content.
+  journal.AttributesChanged(dir / "old.txt", platform::kAttrReadOnly);
+  ASSERT_TRUE(env.WriteFileAttributes(dir / "old.txt", 0));
+  ASSERT_TRUE(journal.SetAside(dir / "old.txt"));
+  EXPECT_FALSE(platform::FileExists(dir / "old.txt"));
+  WriteAll(dir / "old.txt", "new");
+  // A new folder with a new read-only file in it.
+  ASSERT_TRUE(env.MakeDirectory(dir / "sub"));
+  journal.CreatedDirectory(dir / "sub");
+  WriteAll(dir / "sub\\n.txt", "n");
+  platform::WriteFileAttributes(dir / "sub\\n.txt", platform::kAttrReadOnly);
+  journal.CreatedFile(dir / "sub\\n.txt");
+  EXPECT_EQ(journal.KeptCopies().size(), 1u);
+
+  journal.RollBack();
+  EXPECT_TRUE(journal.empty());
+  EXPECT_EQ(kvtest::Snapshot(dir.path()), before) << kvtest::Describe(kvtest::Snapshot(dir.path()));
+}
+
+TEST(JournalTest, CommitDropsKeptCopies) {
+  kvtest::TempDir dir;
+  kvtest::TestEnv env;
+  WriteAll(dir / "a.txt", "old");
+  Journal journal(env);
+  ASSERT_TRUE(journal.SetAside(dir / "a.txt"));
+  WriteAll(dir / "a.txt", "new");
+  journal.Commit();
+  EXPECT_EQ(kvtest::Snapshot(dir.path()), (kvtest::Tree{{"a.txt", "new"}}));
+}
+
+TEST(JournalTest, PutBackAfterAFailedMove) {
+  kvtest::TempDir dir;
+  kvtest::TestEnv env;
+  WriteAll(dir / "a.txt", "old");
+  Journal journal(env);
+  ASSERT_TRUE(journal.SetAside(dir / "a.txt"));
+  EXPECT_TRUE(journal.PutBack(dir / "a.txt"));
+  EXPECT_TRUE(journal.empty());
+  EXPECT_EQ(ReadAll(dir / "a.txt"), "old");
+  EXPECT_EQ(kvtest::Snapshot(dir.path()).size(), 1u);
+}
+
+TEST(JournalTest, KeptCopyNamesDoNotCollide) {
+  kvtest::TempDir dir;
+  kvtest::TestEnv env;
+  WriteAll(dir / "~kvold1.tmp", "someone else's");
+  WriteAll(dir / "a.txt", "a");
+  Journal journal(env);
+  ASSERT_TRUE(journal.SetAside(dir / "a.txt"));
+  EXPECT_EQ(ReadAll(dir / "~kvold1.tmp"), "someone else's");
+  journal.RollBack();
+  EXPECT_EQ(ReadAll(dir / "a.txt"), "a");
+}
+
+}  // namespace
+}  // namespace engine
