@@ -1,6 +1,7 @@
 #include "app/folders.h"
 
 #include "app/file_names.h"
+#include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
@@ -40,6 +41,7 @@ std::string ProgramFilesDirFromRegistry() {
 
 void FindProgramFilesDir(std::string& folder, const FolderProbe& exists) {
   if (!folder.empty()) return;
+  const platform::QuietDriveErrors quiet;  // an empty CD drive must not stop the start with a box
   for (char drive = 'C'; drive <= 'Z'; ++drive) {
     const std::string root = std::string(1, drive) + ":\\";
     if (Exists(exists, root + "Program Files (x86)\\")) {
@@ -55,6 +57,7 @@ void FindProgramFilesDir(std::string& folder, const FolderProbe& exists) {
 
 void FindFirstDriveRoot(std::string& folder, const FolderProbe& exists) {
   if (!folder.empty()) return;
+  const platform::QuietDriveErrors quiet;
   for (char drive = 'C'; drive <= 'Z'; ++drive) {
     const std::string root = std::string(1, drive) + ":";
     if (Exists(exists, root + "\\")) {

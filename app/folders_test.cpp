@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/folders.h"
+#include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/system_test_support.h"
@@ -54,6 +55,22 @@ TEST(ProgramFilesScanTest, FirstDriveRoot) {
   folder.clear();
   FindFirstDriveRoot(folder, Machine({}));
   EXPECT_EQ(folder, "");
+}
+
+// Every probe of both drive scans runs with the system's "no disk" boxes off.
+TEST(ProgramFilesScanTest, ScansRaiseNoDiskBoxes) {
+  int probes = 0, quiet = 0;
+  FolderProbe probe = [&](const std::string&) {
+    ++probes;
+    if (platform::QuietDriveErrors::Active()) ++quiet;
+    return false;
+  };
+  std::string folder;
+  FindProgramFilesDir(folder, probe);
+  FindFirstDriveRoot(folder, probe);
+  EXPECT_EQ(probes, 3 * 24);  // C to Z: two probes each, then one each
+  EXPECT_EQ(quiet, probes);
+  EXPECT_FALSE(platform::QuietDriveErrors::Active());
 }
 
 #ifndef _WIN32

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "tests/support/temp_dir.h"
@@ -151,6 +152,28 @@ TEST_F(FilesTest, LinuxCaseLookupSeesFilesMadeBehindItsBack) {
   EXPECT_TRUE(FileExists(Path("OTHER.txt")));
 }
 #endif
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// A drive scan switches the system's "no disk" boxes off and the mode it
+// found comes back afterwards, also when scans nest.
+TEST(QuietDriveErrorsTest, SwitchesBoxesOffAndRestores) {
+  ASSERT_FALSE(QuietDriveErrors::Active());
+  {
+    QuietDriveErrors outer;
+    EXPECT_TRUE(QuietDriveErrors::Active());
+    {
+      QuietDriveErrors inner;
+      EXPECT_TRUE(QuietDriveErrors::Active());
+    }
+    EXPECT_TRUE(QuietDriveErrors::Active());
+  }
+  EXPECT_FALSE(QuietDriveErrors::Active());
+}
 
 }  // namespace
 }  // namespace platform

@@ -591,6 +591,7 @@ void Application::Reset() {
   timers_.clear();
   terminated_ = false;
   exit_code_ = 0;
+  refuse_session_end_ = false;
   title_.clear();
 }
 

@@ -322,6 +322,10 @@ class Application {
   int SetTimer(int ms, std::function<void()> task);
   void KillTimer(int id);
   void SetCursor(Cursor cursor);
+  // While set, a request to end the Windows session (WM_QUERYENDSESSION) is
+  // refused: the installation runs and must not be cut off half-way.
+  void SetRefuseSessionEnd(bool refuse) { refuse_session_end_ = refuse; }
+  bool refuse_session_end() const { return refuse_session_end_; }
 
   // The forms shown, in the order they were shown; the last is in front.
   const std::vector<Form*>& shown_forms() const { return shown_; }
@@ -358,6 +362,7 @@ class Application {
   int next_timer_ = 1;
   bool terminated_ = false;
   int exit_code_ = 0;
+  bool refuse_session_end_ = false;
 };
 
 // What a backend does. The layer calls it; it calls back into Form's Handle*

@@ -20,4 +20,13 @@ std::vector<std::string> LogicalDrives() {
 
 bool ConnectNetworkDriveDialog(intptr_t) { return false; }
 
+// No system boxes here; the depth tells the tests that a scan holds one.
+namespace {
+int quiet_depth = 0;
+}  // namespace
+
+QuietDriveErrors::QuietDriveErrors() : old_mode_(static_cast<unsigned>(quiet_depth++)) {}
+QuietDriveErrors::~QuietDriveErrors() { quiet_depth = static_cast<int>(old_mode_); }
+bool QuietDriveErrors::Active() { return quiet_depth > 0; }
+
 }  // namespace platform

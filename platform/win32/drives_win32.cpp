@@ -21,4 +21,18 @@ bool ConnectNetworkDriveDialog(intptr_t owner_window) {
   return ::WNetConnectionDialog(reinterpret_cast<HWND>(owner_window), RESOURCETYPE_DISK) == NO_ERROR;
 }
 
+QuietDriveErrors::QuietDriveErrors()
+    : old_mode_(::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX)) {
+  // Keep bits the program had set before.
+  ::SetErrorMode(old_mode_ | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
+
+QuietDriveErrors::~QuietDriveErrors() { ::SetErrorMode(old_mode_); }
+
+bool QuietDriveErrors::Active() {
+  const UINT mode = ::SetErrorMode(0);
+  ::SetErrorMode(mode);
+  return (mode & SEM_FAILCRITICALERRORS) != 0;
+}
+
 }  // namespace platform
