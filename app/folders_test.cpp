@@ -59,6 +59,9 @@ TEST(ProgramFilesScanTest, FirstDriveRoot) {
 
 // Every probe of both drive scans runs with the system's "no disk" boxes off.
 TEST(ProgramFilesScanTest, ScansRaiseNoDiskBoxes) {
+  // (GoogleTest has switched the boxes off for all of a Windows test program;
+  // the platform's own test shows the switch itself.)
+  const bool before = platform::QuietDriveErrors::Active();
   int probes = 0, quiet = 0;
   FolderProbe probe = [&](const std::string&) {
     ++probes;
@@ -70,7 +73,7 @@ TEST(ProgramFilesScanTest, ScansRaiseNoDiskBoxes) {
   FindFirstDriveRoot(folder, probe);
   EXPECT_EQ(probes, 3 * 24);  // C to Z: two probes each, then one each
   EXPECT_EQ(quiet, probes);
-  EXPECT_FALSE(platform::QuietDriveErrors::Active());
+  EXPECT_EQ(platform::QuietDriveErrors::Active(), before);
 }
 
 #ifndef _WIN32

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "platform/drives.h"
+#ifdef _WIN32
+#include <windows.h>
+#endif
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "tests/support/temp_dir.h"
@@ -162,6 +165,14 @@ namespace {
 // A drive scan switches the system's "no disk" boxes off and the mode it
 // found comes back afterwards, also when scans nest.
 TEST(QuietDriveErrorsTest, SwitchesBoxesOffAndRestores) {
+#ifdef _WIN32
+  // GoogleTest switches the boxes off for the whole test program; start from
+  // a process that shows them.
+  struct ModeBack {
+    UINT mode = ::SetErrorMode(0);
+    ~ModeBack() { ::SetErrorMode(mode); }
+  } mode_back;
+#endif
   ASSERT_FALSE(QuietDriveErrors::Active());
   {
     QuietDriveErrors outer;
