@@ -37,6 +37,9 @@ struct ControlWindow {
   // alone (the caret of an edit, the scroll position of a list).
   std::vector<std::string> shown_items;
   std::string shown_text;
+  // The rectangle last given to the window (a check list shortens itself to
+  // whole items, a combo box's window is its field).
+  Rect placed;
   bool edit_changed = false;  // EN_CHANGE seen while an automation text is typed
 };
 

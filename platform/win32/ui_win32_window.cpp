@@ -478,6 +478,7 @@ void CreateControl(FormWindow& fw, const Control& c, int index) {
     return;
   }
   raw->hwnd = hwnd;
+  raw->placed = c.rect;
   if (c.kind != ControlKind::kPanel) {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(raw));
     raw->base_proc = reinterpret_cast<WNDPROC>(
@@ -613,14 +614,10 @@ void UpdateControl(FormWindow& fw, const Control& c) {
   const bool was_updating = fw.updating;
   fw.updating = true;
   // Place.
-  RECT now;
-  GetWindowRect(hwnd, &now);
-  MapWindowPoints(nullptr, GetParent(hwnd), reinterpret_cast<POINT*>(&now), 2);
-  const int height = c.kind == ControlKind::kComboBox ? now.bottom - now.top : c.rect.height;
-  if (now.left != c.rect.left || now.top != c.rect.top || now.right - now.left != c.rect.width ||
-      (c.kind != ControlKind::kComboBox && c.kind != ControlKind::kCheckList && now.bottom - now.top != height)) {
+  if (!(c.rect == cw->placed)) {
     const int h = c.kind == ControlKind::kComboBox ? c.rect.height + kComboDropHeight : c.rect.height;
     SetWindowPos(hwnd, nullptr, c.rect.left, c.rect.top, c.rect.width, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    cw->placed = c.rect;
   }
   // Font.
   HFONT font = FontFor(fw.form->FontOf(c));

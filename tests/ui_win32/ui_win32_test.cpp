@@ -271,3 +271,38 @@ TEST_F(Win32UiTest, MisfitOrNoAnswersLeftEndsWithCode5) {
 }
 
 }  // namespace
+
+namespace {
+
+// A check list: a click on an item's box checks it, as "check <n> on|off"
+// does; a box that already shows the wanted mark is left alone. The list
+// shows whole items only.
+TEST_F(Win32UiTest, CheckListItemsFollowTheirClicks) {
+  std::vector<bool> marks;
+  int list_height = 0, window_height = -1;
+  platform::SetWin32IdleHook([&](Form& front) {
+    HWND list = platform::Win32ControlWindow(front, "CheckListBox1");
+    if (list == nullptr) return;
+    RECT r;
+    GetClientRect(list, &r);
+    window_height = r.bottom;
+    list_height = front["CheckListBox1"].rect.height;
+  });
+  RunBoth(
+      "check 2 on\ncheck 3 off\ncheck 1 on\ncheck 1 off\nOK\n",
+      [&] {
+        Form env("TInstF4");
+        env.SetItems("CheckListBox1", {"Visual C++", "Borland C++", "Dev-C++", "Code::Blocks"});
+        env.SetItemChecked("CheckListBox1", 2, true);
+        env.SetClientSize(359, 46 + 13 + 185);
+        EXPECT_EQ(env.ShowModal(), ModalResult::kOk);
+        marks = env["CheckListBox1"].item_checked;
+      },
+      [&] { EXPECT_EQ(marks, (std::vector<bool>{false, true, false, false})); });
+  EXPECT_EQ(list_height, 182);
+  EXPECT_GT(window_height, 0);
+  EXPECT_EQ(window_height % 13, 0) << window_height;
+  EXPECT_GT(window_height, list_height - 13 - 4);
+}
+
+}  // namespace
