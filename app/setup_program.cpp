@@ -25,6 +25,7 @@ int RunSetupProgram(std::string_view program_path) {
   platform::Transcript& transcript = platform::Transcript::Get();
   transcript.Line("exit " + std::to_string(code));
   transcript.Close();
+  app.Reset();  // the windows go while the backend's state still exists
   return code;
 }
 

@@ -577,8 +577,11 @@ bool Form::ApplyAction(const Action& a) {
 // ---------------------------------------------------------------- Application
 
 Application& Application::Get() {
-  static Application app;
-  return app;
+  // Never destroyed: the backend goes in Reset, called by the program before it
+  // returns, while everything it uses still exists (not in the static
+  // destructors' order).
+  static Application* app = new Application;
+  return *app;
 }
 
 void Application::InitializeWith(std::unique_ptr<UiBackend> backend) { backend_ = std::move(backend); }

@@ -44,6 +44,10 @@ done
 rm -rf "$out"
 mkdir -p "$out/shots" "$out/text"
 export WINEPREFIX="$out/prefix"
+# Wine links the profile's Desktop and Documents folders to the home folder:
+# give it one of the demo's own, so that nothing lands in the real one.
+export HOME="$out/home"
+mkdir -p "$HOME"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
@@ -87,14 +91,15 @@ echo "base package: $kv4"
 # installer writes (destination, system folder, Start menu, desktop), and the
 # file-association keys of the registry.
 snapshot() {
-  {
-    for d in "$kv4" "$sys_host" "$programs_host" "$desktop_host"; do
-      [[ -d "$d" ]] || continue
-      (cd "$d" && find . \( -type f -o -type d \) -printf '%y %p\n' | sort | while read -r kind p; do
-        if [[ $kind == f ]]; then echo "$d/${p#./} $(sha256sum <"$p" | cut -c1-16)"; else echo "$d/${p#./}/"; fi
-      done)
-    done
-  } | sed "s|$drive_c|C:|"
+  local d
+  for d in "$kv4" "$sys_host" "$programs_host" "$desktop_host"; do
+    [[ -d "$d" ]] || continue
+    (
+      cd "$d"
+      find . -mindepth 1 -type d -printf "$d/%P/\n"
+      find . -type f -print0 | xargs -0 -r sha256sum | awk -v d="$d" '{print d "/" substr($2, 3) " " substr($1, 1, 16)}'
+    )
+  done | sed "s|$drive_c|C:|" | LC_ALL=C sort
 }
 
 # run_setup NAME LOCALE ANSWERS...: runs setup.exe under Xvfb in Wine's virtual

@@ -31,5 +31,6 @@ int main(int argc, char** argv) {
   const int status = dravunel::RunUninstall(path);
   platform::Transcript::Get().Line("exit " + std::to_string(status));
   platform::Transcript::Get().Close();
+  app.Reset();
   return status;
 }
