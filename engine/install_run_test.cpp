@@ -530,14 +530,33 @@ std::string PendingRenames() {
   return bytes;
 }
 
-void RestorePendingRenames(const std::string& bytes) {
+// Takes the renames of `path` out of the list again (the value goes when
+// nothing is left in it).
+void DropPendingRenames(const std::string& path) {
+  const std::string bytes = PendingRenames();
+  std::vector<std::string> names;
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t end = bytes.find('\0', at);
+    names.push_back(bytes.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  std::string kept;
+  const std::string upper = app::UpperAscii(path);
+  for (size_t i = 0; i + 1 < names.size(); i += 2) {
+    const std::string from = app::UpperAscii(names[i]);
+    if (from.empty() || (from.size() >= upper.size() && from.compare(from.size() - upper.size(), upper.size(), upper) == 0))
+      continue;
+    kept += names[i] + '\0' + names[i + 1] + '\0';
+  }
   HKEY key;
   if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-  if (bytes.empty()) {
+  if (kept.empty()) {
     ::RegDeleteValueA(key, "PendingFileRenameOperations");
   } else {
-    ::RegSetValueExA(key, "PendingFileRenameOperations", 0, REG_MULTI_SZ,
-                     reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
+    kept += '\0';
+    ::RegSetValueExA(key, "PendingFileRenameOperations", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(kept.data()),
+                     static_cast<DWORD>(kept.size()));
   }
   ::RegCloseKey(key);
 }
@@ -552,12 +571,10 @@ TEST_F(InstallRunTest, TheOldImageOfARunningProgramGoesAtTheNextStart) {
   HMODULE image = ::LoadLibraryExA(I("LIB\\kvstl.dll").c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
   ASSERT_NE(image, nullptr);
   ASSERT_FALSE(platform::RemoveFile(I("LIB\\kvstl.dll")));
-  const std::string pending_before = PendingRenames();
 
   EXPECT_EQ(Run(), InstallOutcome::kInstalled);
   const std::string pending = PendingRenames();
   ::FreeLibrary(image);
-  RestorePendingRenames(pending_before);
 
   EXPECT_EQ(ReadAll(I("LIB\\kvstl.dll")), "kvstl library v1.1");
   // No word of it in the report or the uninstall data.
@@ -567,6 +584,7 @@ TEST_F(InstallRunTest, TheOldImageOfARunningProgramGoesAtTheNextStart) {
   for (const std::string& name : platform::ListDirectory(I("LIB")))
     if (name.rfind("~kvold", 0) == 0) kept.push_back(I("LIB\\" + name));
   ASSERT_EQ(kept.size(), 1u);
+  DropPendingRenames(kept[0]);
   EXPECT_TRUE(platform::RemoveFile(kept[0]));
   // The system was asked to delete it at the next start.
   const std::string entry = app::UpperAscii(kept[0]) + std::string(2, '\0');

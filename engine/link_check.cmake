@@ -8,7 +8,9 @@
 cmake_policy(SET CMP0007 NEW)  # empty fields stay in the list
 separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
 if(NOT FILTER)
-  set(FILTER "InstallRunTest.*")
+  # Not the test that changes the system's list of renames at the next start:
+  # the test program itself may run at the same time.
+  set(FILTER "InstallRunTest.*:-InstallRunTest.TheOldImageOfARunningProgramGoesAtTheNextStart")
 endif()
 if(NOT MIN_LINKS)
   set(MIN_LINKS 20)
