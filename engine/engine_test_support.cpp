@@ -2,8 +2,11 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
 #endif
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/app_test_support.h"
@@ -13,8 +16,10 @@
 #include "app/product.h"
 #include "app/program_data.h"
 #include "app/setup_config.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/registry.h"
 #include "tests/support/temp_dir.h"
 
 namespace kvtest {
@@ -92,43 +97,15 @@ bool TestEnv::Refused(std::string_view path) const {
   return !fail_below_.empty() && Key(path).rfind(fail_below_, 0) == 0;
 }
 
-bool TestEnv::RegistryKeyExists(platform::RegistryRoot, std::string_view key) {
-  return registry.count(Key(key)) != 0;
-}
-
-bool TestEnv::RegistryReadDefault(platform::RegistryRoot, std::string_view key, std::string* value) {
-  const auto it = registry.find(Key(key));
-  if (it == registry.end() || !it->second) return false;
-  *value = *it->second;
-  return true;
-}
-
-bool TestEnv::RegistryWriteDefault(platform::RegistryRoot, std::string_view key, std::string_view value) {
-  // Missing parents are created, as the registry does.
-  const std::string k = Key(key);
-  for (size_t cut = k.find('\\'); cut != std::string::npos; cut = k.find('\\', cut + 1))
-    registry.emplace(k.substr(0, cut), std::nullopt);
-  registry[k] = std::string(value);
+bool TestEnv::RegistryWriteDefault(platform::RegistryRoot root, std::string_view key, std::string_view value) {
   registry_writes.push_back(std::string(key) + "=" + std::string(value));
-  return true;
-}
-
-bool TestEnv::RegistryDeleteKey(platform::RegistryRoot, std::string_view key) {
-  const std::string k = Key(key);
-  for (auto it = registry.begin(); it != registry.end();) {
-    if (it->first == k || it->first.rfind(k + "\\", 0) == 0) it = registry.erase(it);
-    else ++it;
-  }
-  return true;
+  return PlatformEnv::RegistryWriteDefault(root, key, value);
 }
 
 bool TestEnv::CreateShellLink(std::string_view target, std::string_view arguments, std::string_view work_dir,
                               std::string_view link_path) {
   if (Refused(link_path)) return false;
-  const std::string dir = app::ExtractFileDir(link_path);
-  if (!platform::DirectoryExists(dir)) return false;
-  return PlatformFileEnv::WriteWholeFile(link_path, "LNK|" + std::string(target) + "|" + std::string(arguments) + "|" +
-                                                   std::string(work_dir));
+  return PlatformEnv::CreateShellLink(target, arguments, work_dir, link_path);
 }
 
 bool TestEnv::RunProgram(std::string_view file, std::string_view params, std::string_view dir, int show_mode) {
@@ -138,27 +115,156 @@ bool TestEnv::RunProgram(std::string_view file, std::string_view params, std::st
 }
 
 bool TestEnv::RemoveFile(std::string_view path) {
-  return !Locked(path) && PlatformFileEnv::RemoveFile(path);
+  return !Locked(path) && PlatformEnv::RemoveFile(path);
 }
 
 bool TestEnv::RenameFile(std::string_view from, std::string_view to, bool replace) {
   if (Locked(from) || Locked(to) || Refused(to)) return false;
-  return PlatformFileEnv::RenameFile(from, to, replace);
+  return PlatformEnv::RenameFile(from, to, replace);
 }
 
 bool TestEnv::ReadWholeFile(std::string_view path, std::string* bytes) {
   if (Locked(path)) return false;
-  return PlatformFileEnv::ReadWholeFile(path, bytes);
+  return PlatformEnv::ReadWholeFile(path, bytes);
 }
 
 bool TestEnv::WriteWholeFile(std::string_view path, std::string_view bytes) {
   if (Locked(path) || Refused(path)) return false;
-  return PlatformFileEnv::WriteWholeFile(path, bytes);
+  return PlatformEnv::WriteWholeFile(path, bytes);
 }
 
 bool TestEnv::MakeDirectory(std::string_view path) {
   if (Refused(path)) return false;
-  return PlatformFileEnv::MakeDirectory(path);
+  return PlatformEnv::MakeDirectory(path);
+}
+
+// ---------------------------------------------------------------- registry
+
+std::vector<std::string> AssociationKeys(const std::string& ext) {
+  std::vector<std::string> keys;
+  for (const std::string& key : {"." + ext, ext, ext + "\\DefaultIcon", ext + "\\Shell", ext + "\\Shell\\Open",
+                                 ext + "\\Shell\\Open\\command"}) {
+    if (!platform::RegistryKeyExists(platform::RegistryRoot::kClassesRoot, key)) continue;
+    std::string value;
+    if (platform::RegistryReadString(platform::RegistryRoot::kClassesRoot, key, "", &value))
+      keys.push_back(key + "=" + value);
+    else
+      keys.push_back(key);
+  }
+  return keys;
+}
+
+// ---------------------------------------------------------------- shortcuts
+
+namespace {
+
+#ifdef _WIN32
+
+// The shell's own link object reads the file.
+bool ReadLinkFields(const std::string& link_path, LinkFields* out, std::string* why) {
+  ::CoInitialize(nullptr);
+  IShellLinkA* link = nullptr;
+  if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void**>(&link)))) {
+    *why = "no shell link object";
+    return false;
+  }
+  IPersistFile* file = nullptr;
+  bool ok = SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)));
+  if (ok) {
+    const std::wstring wide(link_path.begin(), link_path.end());  // ASCII paths in these tests
+    char buffer[1024];
+    ok = SUCCEEDED(file->Load(wide.c_str(), STGM_READ)) &&
+         SUCCEEDED(link->GetPath(buffer, sizeof buffer, nullptr, SLGP_RAWPATH));
+    if (ok) out->target = buffer;
+    ok = ok && SUCCEEDED(link->GetArguments(buffer, sizeof buffer));
+    if (ok) out->arguments = buffer;
+    ok = ok && SUCCEEDED(link->GetWorkingDirectory(buffer, sizeof buffer));
+    if (ok) out->work_dir = buffer;
+    file->Release();
+  }
+  link->Release();
+  if (!ok) *why = "the shell could not load it";
+  return ok;
+}
+
+// A copy of the file and the fields it should have, for lnkinfo on the host.
+void ExportLink(const std::string& link_path, const LinkFields& want) {
+  const char* folder = std::getenv("KV_LNK_EXPORT");
+  if (folder == nullptr || *folder == '\0') return;
+  static int counter = 0;
+  const std::string name = std::to_string(++counter) + ".lnk";
+  ::CopyFileA(link_path.c_str(), (std::string(folder) + "\\" + name).c_str(), FALSE);
+  if (FILE* f = std::fopen((std::string(folder) + "\\manifest.txt").c_str(), "ab")) {
+    std::fprintf(f, "%s\t%s\t%s\t%s\n", name.c_str(), want.target.c_str(), want.arguments.c_str(),
+                 want.work_dir.c_str());
+    std::fclose(f);
+  }
+}
+
+#else
+
+// lnkinfo prints one field a line: "<tab>Label<tabs>: value".
+std::string LnkinfoField(const std::string& output, const std::string& label) {
+  size_t at = 0;
+  while ((at = output.find(label, at)) != std::string::npos) {
+    const size_t line_start = output.rfind('\n', at) + 1;
+    size_t p = at + label.size();
+    const bool whole = output.find_first_not_of(" \t", line_start) == at;
+    while (p < output.size() && (output[p] == ' ' || output[p] == '\t')) ++p;
+    if (whole && p < output.size() && output[p] == ':') {
+      p += 1 + (p + 1 < output.size() && output[p + 1] == ' ');
+      return output.substr(p, output.find('\n', p) - p);
+    }
+    at += label.size();
+  }
+  return {};  // lnkinfo leaves out an empty field
+}
+
+bool ReadLinkFields(const std::string& link_path, LinkFields* out, std::string* why) {
+  std::string host = platform::HostPath(link_path);
+  std::string quoted = "'";
+  for (char c : host) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  quoted += "'";
+  FILE* pipe = ::popen(("lnkinfo " + quoted + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) {
+    *why = "lnkinfo could not be started";
+    return false;
+  }
+  std::string output;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  if (status != 0) {
+    *why = "lnkinfo failed (install Debian's liblnk-utils): " + output;
+    return false;
+  }
+  // lnkinfo writes UTF-8; the program's text is code page 1251.
+  out->target = platform::Utf8ToCp1251(LnkinfoField(output, "Local path"));
+  out->arguments = platform::Utf8ToCp1251(LnkinfoField(output, "Command line arguments"));
+  out->work_dir = platform::Utf8ToCp1251(LnkinfoField(output, "Working directory"));
+  return true;
+}
+
+#endif
+
+}  // namespace
+
+::testing::AssertionResult LinkIs(const std::string& link_path, const LinkFields& want) {
+  if (!platform::FileExists(link_path)) return ::testing::AssertionFailure() << "no shortcut " << link_path;
+  LinkFields got;
+  std::string why;
+  if (!ReadLinkFields(link_path, &got, &why)) return ::testing::AssertionFailure() << link_path << ": " << why;
+#ifdef _WIN32
+  ExportLink(link_path, want);
+#endif
+  if (got.target == want.target && got.arguments == want.arguments && got.work_dir == want.work_dir)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << link_path << "\n  target    '" << got.target << "', expected '"
+                                       << want.target << "'\n  arguments '" << got.arguments << "', expected '"
+                                       << want.arguments << "'\n  work dir  '" << got.work_dir << "', expected '"
+                                       << want.work_dir << "'";
 }
 
 // ---------------------------------------------------------------- ScriptUi
@@ -214,7 +320,10 @@ Machine::Machine() : impl_(std::make_unique<Impl>()) {
 #ifdef _WIN32
   drive = root + "\\c";
   platform::ForceDirectories(drive);
+  static int machines = 0;
+  ext = "kvs" + std::to_string(::GetCurrentProcessId()) + "x" + std::to_string(++machines);
 #else
+  ext = "kvs";
   if (const char* old = std::getenv("KVSETUP_ROOT")) impl_->old_root = old;
   ::setenv("KVSETUP_ROOT", platform::HostPath(root).c_str(), 1);
   platform::ForceDirectories(root + "/drive_c");
@@ -231,6 +340,10 @@ Machine::Machine() : impl_(std::make_unique<Impl>()) {
 
 Machine::~Machine() {
   platform::SetUi(nullptr);
+#ifdef _WIN32
+  platform::RegistryDeleteKey(platform::RegistryRoot::kClassesRoot, "." + ext);
+  platform::RegistryDeleteKey(platform::RegistryRoot::kClassesRoot, ext);
+#endif
 #ifndef _WIN32
   if (impl_->old_root) ::setenv("KVSETUP_ROOT", impl_->old_root->c_str(), 1);
   else ::unsetenv("KVSETUP_ROOT");

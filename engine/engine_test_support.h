@@ -1,7 +1,8 @@
 // Test support of the install engine: a machine in a temporary folder (on
-// Linux a Wine-style prefix through KVSETUP_ROOT, so "C:\" maps into it), the
-// program data of the product filled for it, an Env whose shell and registry
-// are recorded in memory, file locks, and snapshots of folder trees.
+// Linux a Wine-style prefix through KVSETUP_ROOT, so "C:\" maps into it, its
+// registry the prefix's system.reg), the program data of the product filled
+// for it, an Env over the real platform, file locks, shortcuts and
+// associations read back, and snapshots of folder trees.
 #pragma once
 
 #include <functional>
@@ -12,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/env.h"
 #include "platform/ui.h"
@@ -29,19 +32,17 @@ bool ReadAll(const std::string& path, std::string* bytes);
 std::string ReadAll(const std::string& path);
 bool WriteAll(const std::string& path, std::string_view bytes);
 
-// Files of the real file system; the registry is a map in memory, shortcuts
-// are small text files ("LNK|target|arguments|work folder"), started
-// programs are recorded. Files may be locked: a locked file cannot be read,
-// renamed or removed (on Windows a real lock is also available: HoldFile).
-class TestEnv : public engine::PlatformFileEnv {
+// The program's Env (files, shortcuts and registry through platform::) with
+// what a test needs around it: programs are recorded, not started; registry
+// writes are logged in order (and made); files may be locked; writes below a
+// folder may be refused. A locked file cannot be read, renamed or removed (on
+// Windows a real lock is also available: HeldFile).
+class TestEnv : public engine::PlatformEnv {
  public:
-  bool RegistryKeyExists(platform::RegistryRoot root, std::string_view key) override;
-  bool RegistryReadDefault(platform::RegistryRoot root, std::string_view key, std::string* value) override;
   bool CreateShellLink(std::string_view target, std::string_view arguments, std::string_view work_dir,
                        std::string_view link_path) override;
   bool RunProgram(std::string_view file, std::string_view params, std::string_view dir, int show_mode) override;
   bool RegistryWriteDefault(platform::RegistryRoot root, std::string_view key, std::string_view value) override;
-  bool RegistryDeleteKey(platform::RegistryRoot root, std::string_view key) override;
 
   bool RemoveFile(std::string_view path) override;
   bool RenameFile(std::string_view from, std::string_view to, bool replace) override;
@@ -51,13 +52,11 @@ class TestEnv : public engine::PlatformFileEnv {
   void Lock(const std::string& path) { locked_.insert(Key(path)); }
   void Unlock(const std::string& path) { locked_.erase(Key(path)); }
   // Calls whose path begins with this prefix (letter case ignored) fail:
-  // WriteWholeFile, RenameFile and MakeDirectory.
+  // WriteWholeFile, RenameFile, MakeDirectory and CreateShellLink.
   void FailWritesBelow(const std::string& prefix) { fail_below_ = Key(prefix); }
   bool MakeDirectory(std::string_view path) override;
 
-  // Registry: upper-case key -> default value (nullopt: key without one).
-  std::map<std::string, std::optional<std::string>> registry;
-  // "key=value" of every write, in order.
+  // "key=value" of every registry write, in order.
   std::vector<std::string> registry_writes;
   std::vector<std::string> started;  // "file|params|dir|mode"
 
@@ -68,6 +67,24 @@ class TestEnv : public engine::PlatformFileEnv {
   std::set<std::string> locked_;
   std::string fail_below_;
 };
+
+// The six keys of a file association below HKEY_CLASSES_ROOT as the registry
+// holds them, read back through platform::: "key=value" for a key with a
+// default value, "key" for one without, nothing for a missing key.
+std::vector<std::string> AssociationKeys(const std::string& ext);
+
+// A shortcut file as an independent reader sees it.
+struct LinkFields {
+  std::string target;
+  std::string arguments;
+  std::string work_dir;
+};
+// Reads the shortcut at `link_path` back and compares. Linux build: lnkinfo
+// (Debian's liblnk-utils). Windows build: the shell's link object; and when
+// the environment variable KV_LNK_EXPORT names a folder, the file is copied
+// there with the expected fields in manifest.txt, for lnkinfo on the host
+// (engine/link_check.cmake).
+::testing::AssertionResult LinkIs(const std::string& link_path, const LinkFields& want);
 
 // A message box backend that records every box and lets a test act on it.
 class ScriptUi : public platform::Ui {
@@ -127,6 +144,10 @@ class Machine {
   std::string programs;   // Start-menu Programs
   std::string desktop;    // desktop
   std::string root;       // host folder of everything (removed at the end)
+  // A file name extension of this machine's own for associations: "kvs" in
+  // the Linux prefix; under Windows, where the registry is the system's,
+  // one no other test uses, whose keys are deleted at the end.
+  std::string ext;
 
   // Copies fixture archives (tests/fixtures/engine/NAME) into the
   // distribution folder under the names setup.dat, setup.dat2, ...

@@ -26,6 +26,8 @@ std::vector<std::string> PlatformFileEnv::ListDirectory(std::string_view path) {
 
 bool PlatformFileEnv::IsLink(std::string_view path) { return platform::IsLinkOrJunction(path); }
 
+platform::PathKind PlatformFileEnv::PathKindOf(std::string_view path) { return platform::GetPathKind(path); }
+
 bool PlatformFileEnv::MakeDirectory(std::string_view path) {
   std::string parent(path);
   while (!parent.empty() && parent.back() != '\\' && parent.back() != '/') parent.pop_back();
@@ -38,6 +40,7 @@ bool PlatformFileEnv::MakeDirectory(std::string_view path) {
 }
 
 bool PlatformFileEnv::RemoveFile(std::string_view path) { return platform::RemoveFile(path); }
+bool PlatformFileEnv::RemoveFileAtRestart(std::string_view path) { return platform::RemoveFileAtRestart(path); }
 bool PlatformFileEnv::RemoveEmptyDirectory(std::string_view path) { return platform::RemoveEmptyDirectory(path); }
 
 bool PlatformFileEnv::RenameFile(std::string_view from, std::string_view to, bool replace) {

@@ -36,6 +36,9 @@ class Env {
   virtual std::vector<std::string> ListDirectory(std::string_view path) = 0;
   // A symbolic link or junction (never followed when deleting).
   virtual bool IsLink(std::string_view path) = 0;
+  // What `path` names, a link in its last part not followed: one look where
+  // FileExists, DirectoryExists and IsLink would take three.
+  virtual platform::PathKind PathKindOf(std::string_view path) = 0;
   virtual bool RegistryKeyExists(platform::RegistryRoot root, std::string_view key) = 0;
   // The default value of `key`; false when there is none.
   virtual bool RegistryReadDefault(platform::RegistryRoot root, std::string_view key, std::string* value) = 0;
@@ -44,6 +47,9 @@ class Env {
   // One folder whose parent exists.
   virtual bool MakeDirectory(std::string_view path) = 0;
   virtual bool RemoveFile(std::string_view path) = 0;
+  // Has the system delete the file when the computer next starts (for a file
+  // that cannot be deleted now: the image of a running program).
+  virtual bool RemoveFileAtRestart(std::string_view path) = 0;
   virtual bool RemoveEmptyDirectory(std::string_view path) = 0;  // an empty folder
   virtual bool RenameFile(std::string_view from, std::string_view to, bool replace) = 0;
   virtual bool CopyFileTo(std::string_view from, std::string_view to, bool fail_if_exists) = 0;
@@ -59,6 +65,8 @@ class Env {
                           int show_mode) = 0;
   virtual bool RegistryWriteDefault(platform::RegistryRoot root, std::string_view key, std::string_view value) = 0;
   virtual bool RegistryDeleteKey(platform::RegistryRoot root, std::string_view key) = 0;
+  // Deletes the default value of `key`; the key stays.
+  virtual bool RegistryDeleteDefault(platform::RegistryRoot root, std::string_view key) = 0;
 };
 
 // Forwards every call to another Env (not owned); derive and override some.
@@ -74,6 +82,7 @@ class EnvWrapper : public Env {
   int64_t FileSize(std::string_view p) override { return target_.FileSize(p); }
   std::vector<std::string> ListDirectory(std::string_view p) override { return target_.ListDirectory(p); }
   bool IsLink(std::string_view p) override { return target_.IsLink(p); }
+  platform::PathKind PathKindOf(std::string_view p) override { return target_.PathKindOf(p); }
   bool RegistryKeyExists(platform::RegistryRoot r, std::string_view k) override {
     return target_.RegistryKeyExists(r, k);
   }
@@ -82,6 +91,7 @@ class EnvWrapper : public Env {
   }
   bool MakeDirectory(std::string_view p) override { return target_.MakeDirectory(p); }
   bool RemoveFile(std::string_view p) override { return target_.RemoveFile(p); }
+  bool RemoveFileAtRestart(std::string_view p) override { return target_.RemoveFileAtRestart(p); }
   bool RemoveEmptyDirectory(std::string_view p) override { return target_.RemoveEmptyDirectory(p); }
   bool RenameFile(std::string_view f, std::string_view t, bool replace) override {
     return target_.RenameFile(f, t, replace);
@@ -104,6 +114,9 @@ class EnvWrapper : public Env {
   bool RegistryDeleteKey(platform::RegistryRoot r, std::string_view k) override {
     return target_.RegistryDeleteKey(r, k);
   }
+  bool RegistryDeleteDefault(platform::RegistryRoot r, std::string_view k) override {
+    return target_.RegistryDeleteDefault(r, k);
+  }
 
  private:
   Env& target_;
@@ -120,8 +133,10 @@ class PlatformFileEnv : public Env {
   int64_t FileSize(std::string_view path) override;
   std::vector<std::string> ListDirectory(std::string_view path) override;
   bool IsLink(std::string_view path) override;
+  platform::PathKind PathKindOf(std::string_view path) override;
   bool MakeDirectory(std::string_view path) override;
   bool RemoveFile(std::string_view path) override;
+  bool RemoveFileAtRestart(std::string_view path) override;
   bool RemoveEmptyDirectory(std::string_view path) override;
   bool RenameFile(std::string_view from, std::string_view to, bool replace) override;
   bool CopyFileTo(std::string_view from, std::string_view to, bool fail_if_exists) override;
@@ -131,7 +146,7 @@ class PlatformFileEnv : public Env {
 };
 
 // Everything through platform:: (the program's Env).
-class PlatformEnv final : public PlatformFileEnv {
+class PlatformEnv : public PlatformFileEnv {
  public:
   bool RegistryKeyExists(platform::RegistryRoot root, std::string_view key) override;
   bool RegistryReadDefault(platform::RegistryRoot root, std::string_view key, std::string* value) override;
@@ -140,6 +155,7 @@ class PlatformEnv final : public PlatformFileEnv {
   bool RunProgram(std::string_view file, std::string_view params, std::string_view dir, int show_mode) override;
   bool RegistryWriteDefault(platform::RegistryRoot root, std::string_view key, std::string_view value) override;
   bool RegistryDeleteKey(platform::RegistryRoot root, std::string_view key) override;
+  bool RegistryDeleteDefault(platform::RegistryRoot root, std::string_view key) override;
 };
 
 // Counts the calls that change the machine and fails the one numbered
@@ -154,6 +170,7 @@ class FaultInjectionEnv final : public EnvWrapper {
 
   bool MakeDirectory(std::string_view p) override { return Pass() && EnvWrapper::MakeDirectory(p); }
   bool RemoveFile(std::string_view p) override { return Pass() && EnvWrapper::RemoveFile(p); }
+  bool RemoveFileAtRestart(std::string_view p) override { return Pass() && EnvWrapper::RemoveFileAtRestart(p); }
   bool RemoveEmptyDirectory(std::string_view p) override { return Pass() && EnvWrapper::RemoveEmptyDirectory(p); }
   bool RenameFile(std::string_view f, std::string_view t, bool r) override {
     return Pass() && EnvWrapper::RenameFile(f, t, r);
@@ -177,6 +194,9 @@ class FaultInjectionEnv final : public EnvWrapper {
   }
   bool RegistryDeleteKey(platform::RegistryRoot r, std::string_view k) override {
     return Pass() && EnvWrapper::RegistryDeleteKey(r, k);
+  }
+  bool RegistryDeleteDefault(platform::RegistryRoot r, std::string_view k) override {
+    return Pass() && EnvWrapper::RegistryDeleteDefault(r, k);
   }
 
  private:

@@ -13,6 +13,7 @@
 #include "engine/install_rules.h"
 #include "engine/install_run.h"
 #include "platform/files.h"
+#include "platform/registry.h"
 
 namespace engine {
 namespace {
@@ -23,8 +24,9 @@ using kvtest::WriteAll;
 constexpr char kEarlierData[] = "old header|\r\nOLD.TXT OF AN EARLIER RUN\r\n";
 
 // An earlier installation: files to replace (one read-only), an older system
-// file, a stale shortcut, a read-only data file, an association to replace.
-void PrepareMachine(kvtest::Machine& m, kvtest::TestEnv& env) {
+// file, a stale shortcut, a read-only data file, an association to replace
+// and a key of it without a default value.
+void PrepareMachine(kvtest::Machine& m) {
   m.UseArchives({"setup.dat"});
   m.InstallBasePackage();
   WriteAll(m.install + "\\LIB\\kvstl.dll", "kvstl library v1.0");
@@ -35,9 +37,10 @@ void PrepareMachine(kvtest::Machine& m, kvtest::TestEnv& env) {
   WriteAll(m.install + "\\UNINST\\kvforstl1_0.log", kEarlierData);
   platform::WriteFileAttributes(m.install + "\\UNINST\\kvforstl1_0.log", platform::kAttrReadOnly);
   WriteAll(m.programs + "\\KV for STL\\KV for STL Info.lnk", "LNK|old");
-  app::FileExts[0] = app::TFileExt{"kvs", "%InstallDir%", "KV4Demo.exe", "KV task", 2};
+  app::FileExts[0] = app::TFileExt{m.ext, "%InstallDir%", "KV4Demo.exe", "KV task", 2};
   app::FileExtCount = 1;
-  env.registry[".KVS"] = std::string("older");
+  ASSERT_TRUE(platform::RegistryWriteDefault(platform::RegistryRoot::kClassesRoot, "." + m.ext, "older"));
+  ASSERT_TRUE(platform::RegistryWriteDefault(platform::RegistryRoot::kClassesRoot, m.ext + "\\Shell\\print", "Print"));
 }
 
 // The data file with the machine's drive written as "@" (on Windows every
@@ -65,7 +68,7 @@ TEST(FaultInjectionTest, EveryFailingCallLeavesTheMachineAsItWasOrInstalled) {
   {
     kvtest::Machine m;
     kvtest::TestEnv env;
-    PrepareMachine(m, env);
+    ASSERT_NO_FATAL_FAILURE(PrepareMachine(m));
     FaultInjectionEnv faulty(env, 0);
     HeadlessInstallView view;
     InstallRun run(view, faulty);
@@ -80,9 +83,9 @@ TEST(FaultInjectionTest, EveryFailingCallLeavesTheMachineAsItWasOrInstalled) {
     SCOPED_TRACE("failing change " + std::to_string(n) + " of " + std::to_string(total));
     kvtest::Machine m;
     kvtest::TestEnv env;
-    PrepareMachine(m, env);
+    ASSERT_NO_FATAL_FAILURE(PrepareMachine(m));
     const kvtest::Tree before = MachineState(m);
-    const auto registry_before = env.registry;
+    const std::vector<std::string> registry_before = kvtest::AssociationKeys(m.ext);
     FaultInjectionEnv faulty(env, n);
     HeadlessInstallView view;
     InstallRun run(view, faulty);
@@ -97,7 +100,7 @@ TEST(FaultInjectionTest, EveryFailingCallLeavesTheMachineAsItWasOrInstalled) {
     if (outcome == InstallOutcome::kRolledBack) {
       ++aborted;
       EXPECT_EQ(after, before) << kvtest::Describe(after);
-      EXPECT_EQ(env.registry, registry_before);
+      EXPECT_EQ(kvtest::AssociationKeys(m.ext), registry_before);
     } else {
       // Finished: the data file is the new one, whole (a file that failed
       // to be placed is missing from it, nothing else).

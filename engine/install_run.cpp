@@ -1,5 +1,6 @@
 #include "engine/install_run.h"
 
+#include <optional>
 #include <utility>
 
 #include "app/file_names.h"
@@ -87,11 +88,34 @@ bool InstallRun::ForceDirectoriesNoted(const std::string& folder) {
     if (parent == at) break;
     at = parent;
   }
+  // Nothing was missing: the folder is there, or it is a drive or nothing.
+  if (missing.empty()) return IsDrive(folder) ? env_.DirectoryExists(folder) : !folder.empty();
   for (size_t i = missing.size(); i-- > 0;) {
     if (!env_.MakeDirectory(missing[i])) return false;
     journal_.CreatedDirectory(missing[i]);
+    known_dirs_.insert(app::UpperAscii(missing[i]));
   }
-  return env_.DirectoryExists(folder);
+  return true;
+}
+
+void InstallRun::EnsureFolder(const std::string& folder, bool* created) {
+  *created = false;
+  std::string upper = app::UpperAscii(folder);
+  if (known_dirs_.count(upper) != 0) return;
+  if (env_.DirectoryExists(folder)) {
+    known_dirs_.insert(std::move(upper));
+  } else if (ForceDirectoriesNoted(folder)) {
+    RecordDir(folder);
+    *created = true;
+  }
+}
+
+void InstallRun::SetStatus(const std::string& text) {
+  // Once per phase, not once per file: in the window every change is a
+  // message to the status line.
+  if (text == status_) return;
+  status_ = text;
+  view_.SetStatusText(text);
 }
 
 void InstallRun::RecordDir(const std::string& folder) {
@@ -104,7 +128,7 @@ void InstallRun::RecordDir(const std::string& folder) {
 std::string InstallRun::NewNameIn(const std::string& folder, std::string_view stem) {
   for (;;) {
     std::string path = folder + "\\" + std::string(stem) + std::to_string(next_name_++) + ".tmp";
-    if (!env_.FileExists(path) && !env_.DirectoryExists(path) && !env_.IsLink(path)) return path;
+    if (env_.PathKindOf(path) == platform::PathKind::kNone) return path;
   }
 }
 
@@ -115,10 +139,11 @@ bool InstallRun::CreateWorkFolders() {
     journal_.CreatedDirectory(uninst);
   }
   temp_dir_ = app::InstallDir + "\\TEMP";
-  if (env_.DirectoryExists(temp_dir_) || env_.FileExists(temp_dir_) || env_.IsLink(temp_dir_)) {
+  const platform::PathKind temp_kind = env_.PathKindOf(temp_dir_);
+  if (temp_kind != platform::PathKind::kNone) {
     // A TEMP folder that was there (a user's D:\TEMP when the destination is
     // D:\) is not ours: the run extracts into a folder of its own inside it.
-    if (env_.IsLink(temp_dir_) || !env_.DirectoryExists(temp_dir_)) return false;
+    if (temp_kind != platform::PathKind::kDirectory) return false;
     work_dir_ = NewNameIn(temp_dir_, "~kvsetup");
   } else {
     work_dir_ = temp_dir_;
@@ -133,7 +158,7 @@ InstallOutcome InstallRun::FormShow() {
   if (started_) return outcome_;
   started_ = true;
   app::CurrentVolume = 1;
-  view_.SetStatusText(StatusReadingText());
+  SetStatus(StatusReadingText());
   view_.ProcessMessages();
 
   ExpandMacros();
@@ -205,7 +230,7 @@ void InstallRun::UnZip1TotalPercentDone(TUnZip&, int Percent) {
 }
 
 void InstallRun::UnZip1EndUnZip(TUnZip& sender, int FileIndex, const std::string&) {
-  view_.SetStatusText(StatusCopyingText());
+  SetStatus(StatusCopyingText());
   PlaceFile(sender.EntryPath(FileIndex));
   if (FileIndex == sender.EntryCount() - 1 && app::CurrentVolume == app::VolumeCount) FinishInstall();
 }
@@ -255,26 +280,33 @@ void InstallRun::PlaceFile(const std::string& stored_path) {
     const std::string rest = s.substr(7, 200);
     if (!IsSafeStoredPath(rest)) throw EInstallFailed("unsafe stored path \"" + s + "\"");
     dst = app::SystemDir + "\\" + rest;
-    if (env_.FileExists(dst) && !IsKV4Dll(dst)) {
-      // The file system keeps times in 2-second steps: equal DOS times are
-      // equal dates, and the file already there wins.
-      if (env_.FileDosTime(src) <= env_.FileDosTime(dst)) return;
-    }
   } else {
     dst = app::InstallDir + "\\" + s;
   }
 
+  // The machine is asked once what stands at the destination: nothing (-1),
+  // a folder, or a file with its attributes. In a folder this run has just
+  // made there is nothing to ask.
   const std::string folder = FolderOf(dst);
-  if (!folder.empty() && !env_.DirectoryExists(folder)) {
-    if (ForceDirectoriesNoted(folder)) RecordDir(folder);
+  bool new_folder = false;
+  if (!folder.empty()) EnsureFolder(folder, &new_folder);
+  const int64_t attributes = new_folder ? -1 : env_.ReadFileAttributes(dst);
+  const bool file_there = attributes >= 0 && (attributes & platform::kAttrDirectory) == 0;
+  const bool read_only = file_there && (attributes & platform::kAttrReadOnly) != 0;
+
+  // The file system keeps times in 2-second steps: equal DOS times are equal
+  // dates, and the system file already there wins.
+  if (system && file_there && !IsKV4Dll(dst) && env_.FileDosTime(src) <= env_.FileDosTime(dst)) {
+    env_.RemoveFile(src);
+    return;
   }
 
   if (IsReplaceable(s)) {
-    const bool existed = env_.FileExists(dst);
     bool free = true;
-    if (existed) {
-      const int64_t attributes = env_.ReadFileAttributes(dst);
-      ClearReadOnly(dst);
+    if (file_there) {
+      const uint32_t old = static_cast<uint32_t>(attributes);
+      if (read_only && env_.WriteFileAttributes(dst, old & ~platform::kAttrReadOnly))
+        journal_.AttributesChanged(dst, old);
       // The old file is kept beside it until the run is finished.
       while (!journal_.SetAside(dst)) {
         if (!AskLocked(dst)) {
@@ -282,20 +314,19 @@ void InstallRun::PlaceFile(const std::string& stored_path) {
           break;
         }
       }
-      if (!free && attributes >= 0 && (attributes & platform::kAttrReadOnly))
-        env_.WriteFileAttributes(dst, static_cast<uint32_t>(attributes));
+      if (!free && read_only) env_.WriteFileAttributes(dst, old);
     }
     const bool moved = free && env_.RenameFile(src, dst, false);
     if (!moved) {
       // A failed move never loses the old file: it is put back at once.
-      if (existed && free) journal_.PutBack(dst);
+      if (file_there && free) journal_.PutBack(dst);
       UpdateFailures += Quoted(dst);
       env_.RemoveFile(src);
       return;
     }
-    if (!existed) journal_.CreatedFile(dst);
+    if (!file_there) journal_.CreatedFile(dst);
   } else {
-    if (env_.FileExists(dst)) {
+    if (file_there) {
       env_.RemoveFile(src);
     } else if (env_.RenameFile(src, dst, false)) {
       journal_.CreatedFile(dst);
@@ -313,20 +344,25 @@ void InstallRun::PlaceFile(const std::string& stored_path) {
 int64_t InstallRun::FileSizeOf(std::string_view path) { return env_.FileSize(path); }
 
 void InstallRun::DeleteTree(const std::string& folder) {
-  if (env_.IsLink(folder) || !env_.DirectoryExists(folder)) return;
+  if (env_.PathKindOf(folder) == platform::PathKind::kDirectory) DeleteFolderContent(folder);
+}
+
+void InstallRun::DeleteFolderContent(const std::string& folder) {
   for (const std::string& name : env_.ListDirectory(folder)) {
     const std::string path = folder + "\\" + name;
-    if (env_.IsLink(path)) continue;  // never followed, never removed
-    if (env_.DirectoryExists(path)) {
-      DeleteTree(path);
+    const platform::PathKind kind = env_.PathKindOf(path);
+    if (kind == platform::PathKind::kLink) continue;  // never followed, never removed
+    if (kind == platform::PathKind::kDirectory) {
+      DeleteFolderContent(path);
       continue;
     }
+    if (env_.RemoveFile(path)) continue;
     // Files of this run's own folder: an archive's read-only attribute does
     // not keep one behind.
     const int64_t attributes = env_.ReadFileAttributes(path);
     if (attributes >= 0 && (attributes & platform::kAttrReadOnly))
       env_.WriteFileAttributes(path, static_cast<uint32_t>(attributes) & ~platform::kAttrReadOnly);
-    if (!env_.RemoveFile(path)) env_.RemoveFile(path);
+    env_.RemoveFile(path);
   }
   if (!env_.RemoveEmptyDirectory(folder)) env_.RemoveEmptyDirectory(folder);
 }
@@ -345,10 +381,10 @@ void InstallRun::RegisterFileExt(const std::string& Ext, const std::string& Dir,
   constexpr auto kRoot = platform::RegistryRoot::kClassesRoot;
   for (const auto& [key, value] : entries) {
     const bool existed = env_.RegistryKeyExists(kRoot, key);
-    std::string old;
-    if (existed) env_.RegistryReadDefault(kRoot, key, &old);
+    std::optional<std::string> old;
+    if (std::string v; existed && env_.RegistryReadDefault(kRoot, key, &v)) old = std::move(v);
     if (!env_.RegistryWriteDefault(kRoot, key, value)) return;
-    if (existed) journal_.RegistryDefaultReplaced(kRoot, key, old);
+    if (existed) journal_.RegistryDefaultReplaced(kRoot, key, std::move(old));
     else journal_.RegistryKeyCreated(kRoot, key);
   }
 }
@@ -438,7 +474,7 @@ void InstallRun::FinishInstall() {
   if (Finished) return;
   if (!app::SelfCopyName.empty()) PlaceFile(app::SelfCopyName);
   if (work_dir_ours_) DeleteTree(work_dir_);
-  view_.SetStatusText(StatusShortcutsText());
+  SetStatus(StatusShortcutsText());
 
   for (int i = 0; i < app::FileExtCount; ++i) {
     const app::TFileExt& e = app::FileExts[i];
@@ -449,7 +485,7 @@ void InstallRun::FinishInstall() {
   Finished = true;
   journal_.Commit();
 
-  view_.SetStatusText(app::SetupCaption);
+  SetStatus(app::SetupCaption);
   view_.Hide();
 
   UpdateFailures = FailureBlock(app::MsgFilesNotUpdated, UpdateFailures);

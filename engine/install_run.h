@@ -111,6 +111,11 @@ class InstallRun {
  private:
   void ExpandMacros();
   bool ForceDirectoriesNoted(const std::string& folder);
+  // Makes sure the folder of a file to be placed exists (creating and
+  // recording it when needed); `*created` tells whether this call made it.
+  // Each folder is looked at once per run.
+  void EnsureFolder(const std::string& folder, bool* created);
+  void SetStatus(const std::string& text);
   void RecordDir(const std::string& folder);
   bool CreateWorkFolders();
   void RunVolumes();
@@ -118,6 +123,8 @@ class InstallRun {
   void MakeShortcuts();
   bool MakeShortcut(const app::TLink& link, const std::string& link_path);
   void WriteUninstallData();
+  // DeleteTree below a folder known to be a folder and not a link.
+  void DeleteFolderContent(const std::string& folder);
   std::string NewNameIn(const std::string& folder, std::string_view stem);
   static std::string Quoted(std::string_view path);
 
@@ -133,6 +140,8 @@ class InstallRun {
   std::string work_dir_;  // where UnZip1 extracts
   bool work_dir_ours_ = false;
   std::unordered_set<std::string> dirs_upper_;  // Dirs in upper case
+  std::unordered_set<std::string> known_dirs_;  // folders known to exist, upper case
+  std::string status_;                          // the status text last shown
   std::unordered_set<std::string> excluded_upper_;
   std::unordered_set<std::string> preserved_upper_;
   int shortcuts_in_group_ = 0;

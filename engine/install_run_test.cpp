@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -21,6 +23,7 @@
 namespace engine {
 namespace {
 
+using kvtest::LinkIs;
 using kvtest::ReadAll;
 using kvtest::WriteAll;
 
@@ -78,6 +81,18 @@ class InstallRunTest : public ::testing::Test {
     return lines;
   }
 
+  // The five shortcuts of the product, read back from their files (the
+  // group's four only with the Start menu on).
+  void ExpectLinks(bool start_menu = true) {
+    const kvtest::LinkFields uninstall{m_.system + "\\dravunel.exe", "\"" + DataFile() + "\"", m_.system};
+    EXPECT_TRUE(LinkIs(m_.install + "\\UNINST\\KVforSTLUninstall.lnk", uninstall));
+    if (!start_menu) return;
+    EXPECT_TRUE(LinkIs(Group() + "\\KV for STL Info.lnk", {I("KVforSTL\\KVforSTL.chm"), "", m_.install}));
+    EXPECT_TRUE(LinkIs(Group() + "\\KV for STL Readme.lnk", {I("KVforSTL\\readme.txt"), "", m_.install}));
+    EXPECT_TRUE(LinkIs(Group() + "\\KV for STL Uninstall.lnk", uninstall));
+    EXPECT_TRUE(LinkIs(Group() + "\\KV for STL Readme (en).lnk", {I("KVforSTL\\readme_en.txt"), "", m_.install}));
+  }
+
   // No kept copy, new data file or work folder anywhere on the drive.
   void ExpectNothingLeft() {
     for (const auto& [path, content] : kvtest::Snapshot(m_.drive)) {
@@ -101,10 +116,7 @@ TEST_F(InstallRunTest, CleanInstall) {
   EXPECT_EQ(ReadAll(m_.system + "\\kvsys.dll"), "system helper v2");
   EXPECT_EQ(ReadAll(m_.system + "\\kv4.dll"), "kv4 core v4.20");
   EXPECT_EQ(ReadAll(DataFile()), JoinLines(FullList()));
-  EXPECT_EQ(ReadAll(Group() + "\\KV for STL Info.lnk"),
-            "LNK|" + I("KVforSTL\\KVforSTL.chm") + "||" + m_.install);
-  EXPECT_EQ(ReadAll(m_.install + "\\UNINST\\KVforSTLUninstall.lnk"),
-            "LNK|" + m_.system + "\\dravunel.exe|\"" + DataFile() + "\"|" + m_.system);
+  ExpectLinks();
   // The report, shown because FinalMessage is on.
   ASSERT_EQ(ui_.boxes.size(), 1u);
   EXPECT_EQ(LastBox(), kInstalledOk);
@@ -137,8 +149,10 @@ TEST_F(InstallRunTest, ReinstallMergesIntoAReadOnlyDataFile) {
   platform::WriteFileAttributes(DataFile(), platform::kAttrReadOnly);
   WriteAll(I("LIB\\kvstl.dll"), "kvstl library v1.0");
   platform::WriteFileAttributes(I("LIB\\kvstl.dll"), platform::kAttrReadOnly);
+  WriteAll(Group() + "\\KV for STL Info.lnk", "a shortcut of the earlier installation");
 
   EXPECT_EQ(Run(), InstallOutcome::kInstalled);
+  ExpectLinks();
   std::vector<std::string> want = {kHeader, app::UpperAscii(I("LIB\\kvstl.dll")), I("old.txt"), I("kvstl.txt")};
   for (const std::string& line : FullList()) {
     if (line != kHeader && line != I("LIB\\kvstl.dll") && line != I("kvstl.txt")) want.push_back(line);
@@ -369,7 +383,7 @@ TEST_F(InstallRunTest, StartMenuAndDesktopOff) {
   EXPECT_EQ(Run(), InstallOutcome::kInstalled);
   EXPECT_FALSE(platform::DirectoryExists(Group()));
   EXPECT_FALSE(platform::FileExists(m_.desktop + "\\KV Desk.lnk"));
-  EXPECT_TRUE(platform::FileExists(m_.install + "\\UNINST\\KVforSTLUninstall.lnk"));
+  ExpectLinks(false);
   EXPECT_EQ(LastBox(), "The KV for STL system is installed successfully.");
   EXPECT_EQ(ReadAll(DataFile()), JoinLines(FullList(false)));
 }
@@ -377,7 +391,8 @@ TEST_F(InstallRunTest, StartMenuAndDesktopOff) {
 TEST_F(InstallRunTest, DesktopOnMakesTheDesktopShortcut) {
   app::Links[app::LinkCount++] = app::TLink{"%InstallDir%\\kvstl.txt", "", "%InstallDir%", m_.desktop, "KV Desk"};
   EXPECT_EQ(Run(), InstallOutcome::kInstalled);
-  EXPECT_TRUE(platform::FileExists(m_.desktop + "\\KV Desk.lnk"));
+  EXPECT_TRUE(LinkIs(m_.desktop + "\\KV Desk.lnk", {I("kvstl.txt"), "", m_.install}));
+  ExpectLinks();
 }
 
 TEST_F(InstallRunTest, MissingUninstallerDropsOnlyTheStaleShortcuts) {
@@ -386,6 +401,7 @@ TEST_F(InstallRunTest, MissingUninstallerDropsOnlyTheStaleShortcuts) {
   EXPECT_EQ(Run(), InstallOutcome::kInstalled);
   EXPECT_FALSE(platform::FileExists(m_.install + "\\UNINST\\KVforSTLUninstall.lnk"));
   EXPECT_FALSE(platform::FileExists(Group() + "\\KV for STL Uninstall.lnk"));
+  EXPECT_TRUE(LinkIs(Group() + "\\KV for STL Info.lnk", {I("KVforSTL\\KVforSTL.chm"), "", m_.install}));
   EXPECT_EQ(LastBox(), kInstalledOk);
   std::vector<std::string> want = FullList();
   want.erase(std::find(want.begin(), want.end(), LinkLines()[2]));
@@ -399,7 +415,7 @@ TEST_F(InstallRunTest, HiddenOrEmptyTargetStillCounts) {
   platform::WriteFileAttributes(m_.system + "\\dravunel.exe", platform::kAttrHidden | platform::kAttrSystem);
   EXPECT_EQ(Run(), InstallOutcome::kInstalled);
   EXPECT_TRUE(platform::FileExists(m_.system + "\\dravunel.exe"));  // the target is never deleted
-  EXPECT_TRUE(platform::FileExists(m_.install + "\\UNINST\\KVforSTLUninstall.lnk"));
+  ExpectLinks();
 }
 
 TEST_F(InstallRunTest, NoProgramsFolderNoGroupAtADriveRoot) {
@@ -430,23 +446,41 @@ TEST_F(InstallRunTest, FolderAsLastEntryStillFinishes) {
 }
 
 TEST_F(InstallRunTest, AssociationsWriteSixKeysInOrder) {
-  app::FileExts[0] = app::TFileExt{"kvs", "%InstallDir%", "KV4Demo.exe", "KV task", 2};
+  const std::string& e = m_.ext;
+  app::FileExts[0] = app::TFileExt{e, "%InstallDir%", "KV4Demo.exe", "KV task", 2};
   app::FileExtCount = 1;
   EXPECT_EQ(Run(), InstallOutcome::kInstalled);
   const std::string p = m_.install + "\\KV4Demo.exe";
-  EXPECT_EQ(env_.registry_writes,
-            (std::vector<std::string>{".kvs=kvs", "kvs=KV task", "kvs\\DefaultIcon=" + p + ",2", "kvs\\Shell=Open",
-                                      "kvs\\Shell\\Open=Open", "kvs\\Shell\\Open\\command=\"" + p + "\" \"%1\""}));
+  const std::vector<std::string> keys = {"." + e + "=" + e,
+                                         e + "=KV task",
+                                         e + "\\DefaultIcon=" + p + ",2",
+                                         e + "\\Shell=Open",
+                                         e + "\\Shell\\Open=Open",
+                                         e + "\\Shell\\Open\\command=\"" + p + "\" \"%1\""};
+  EXPECT_EQ(env_.registry_writes, keys);
+  // What the registry holds afterwards, read back.
+  EXPECT_EQ(kvtest::AssociationKeys(e), keys);
 }
 
-TEST_F(InstallRunTest, AbortRemovesAssociationKeys) {
-  app::FileExts[0] = app::TFileExt{"kvs", "%InstallDir%", "KV4Demo.exe", "KV task", 2};
+TEST_F(InstallRunTest, AbortPutsTheAssociationKeysBackAsTheyWere) {
+  const std::string& e = m_.ext;
+  app::FileExts[0] = app::TFileExt{e, "%InstallDir%", "KV4Demo.exe", "KV task", 2};
   app::FileExtCount = 1;
-  env_.registry["KVS"] = std::string("someone's class");
+  // Someone's class of that name, whose Shell key has no default value.
+  constexpr auto kRoot = platform::RegistryRoot::kClassesRoot;
+  ASSERT_TRUE(platform::RegistryWriteDefault(kRoot, e, "someone's class"));
+  ASSERT_TRUE(platform::RegistryWriteDefault(kRoot, e + "\\Shell\\print", "Print"));
+  const std::vector<std::string> before = kvtest::AssociationKeys(e);
+  ASSERT_EQ(before, (std::vector<std::string>{e + "=someone's class", e + "\\Shell"}));
   env_.FailWritesBelow(m_.install + "\\UNINST\\~kvnew");  // the data file cannot be written
   EXPECT_EQ(Run(), InstallOutcome::kRolledBack);
-  EXPECT_EQ(env_.registry.size(), 1u);
-  EXPECT_EQ(env_.registry["KVS"], std::string("someone's class"));
+  // The six writes, then the old default value of the class written back.
+  ASSERT_EQ(env_.registry_writes.size(), 7u);
+  EXPECT_EQ(env_.registry_writes.back(), e + "=someone's class");
+  EXPECT_EQ(kvtest::AssociationKeys(e), before);
+  std::string value;
+  EXPECT_TRUE(platform::RegistryReadString(kRoot, e + "\\Shell\\print", "", &value));
+  EXPECT_EQ(value, "Print");
 }
 
 TEST_F(InstallRunTest, RunProgramAfterASuccess) {
@@ -475,6 +509,86 @@ TEST(DeleteTreeTest, LinksAreNeverFollowed) {
   EXPECT_FALSE(platform::FileExists(dir / "work\\a.txt"));
   EXPECT_FALSE(platform::FileExists(dir / "work\\sub\\b.txt"));  // read-only, ours: removed
   EXPECT_TRUE(platform::IsLinkOrJunction(dir / "work\\sub\\link"));
+}
+#endif
+
+#ifdef _WIN32
+// The renames the system carries out at its next start, as stored (pairs of
+// NUL-ended names; an empty second name deletes the first).
+constexpr char kSessionManager[] = "System\\CurrentControlSet\\Control\\Session Manager";
+
+std::string PendingRenames() {
+  HKEY key;
+  if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return {};
+  std::string bytes(65536, '\0');
+  DWORD size = static_cast<DWORD>(bytes.size());
+  if (::RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr,
+                         reinterpret_cast<BYTE*>(bytes.data()), &size) != ERROR_SUCCESS)
+    size = 0;
+  ::RegCloseKey(key);
+  bytes.resize(size);
+  return bytes;
+}
+
+// Takes the renames of `path` out of the list again (the value goes when
+// nothing is left in it).
+void DropPendingRenames(const std::string& path) {
+  const std::string bytes = PendingRenames();
+  std::vector<std::string> names;
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t end = bytes.find('\0', at);
+    names.push_back(bytes.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  std::string kept;
+  const std::string upper = app::UpperAscii(path);
+  for (size_t i = 0; i + 1 < names.size(); i += 2) {
+    const std::string from = app::UpperAscii(names[i]);
+    if (from.empty() || (from.size() >= upper.size() && from.compare(from.size() - upper.size(), upper.size(), upper) == 0))
+      continue;
+    kept += names[i] + '\0' + names[i + 1] + '\0';
+  }
+  HKEY key;
+  if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+  if (kept.empty()) {
+    ::RegDeleteValueA(key, "PendingFileRenameOperations");
+  } else {
+    kept += '\0';
+    ::RegSetValueExA(key, "PendingFileRenameOperations", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(kept.data()),
+                     static_cast<DWORD>(kept.size()));
+  }
+  ::RegCloseKey(key);
+}
+
+TEST_F(InstallRunTest, TheOldImageOfARunningProgramGoesAtTheNextStart) {
+  // LIB\kvstl.dll of the archive replaces a program image the system holds
+  // mapped, as it holds a running program's: it can be renamed, not deleted.
+  char self[MAX_PATH];
+  ASSERT_GT(::GetModuleFileNameA(nullptr, self, MAX_PATH), 0u);
+  ASSERT_TRUE(platform::ForceDirectories(I("LIB")));
+  ASSERT_TRUE(::CopyFileA(self, I("LIB\\kvstl.dll").c_str(), FALSE));
+  HMODULE image = ::LoadLibraryExA(I("LIB\\kvstl.dll").c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+  ASSERT_NE(image, nullptr);
+  ASSERT_FALSE(platform::RemoveFile(I("LIB\\kvstl.dll")));
+
+  EXPECT_EQ(Run(), InstallOutcome::kInstalled);
+  const std::string pending = PendingRenames();
+  ::FreeLibrary(image);
+
+  EXPECT_EQ(ReadAll(I("LIB\\kvstl.dll")), "kvstl library v1.1");
+  // No word of it in the report or the uninstall data.
+  EXPECT_EQ(LastBox(), kInstalledOk);
+  EXPECT_EQ(ReadAll(DataFile()), JoinLines(FullList()));
+  std::vector<std::string> kept;
+  for (const std::string& name : platform::ListDirectory(I("LIB")))
+    if (name.rfind("~kvold", 0) == 0) kept.push_back(I("LIB\\" + name));
+  ASSERT_EQ(kept.size(), 1u);
+  DropPendingRenames(kept[0]);
+  EXPECT_TRUE(platform::RemoveFile(kept[0]));
+  // The system was asked to delete it at the next start.
+  const std::string entry = app::UpperAscii(kept[0]) + std::string(2, '\0');
+  EXPECT_NE(app::UpperAscii(pending).find(entry), std::string::npos);
 }
 #endif
 

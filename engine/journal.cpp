@@ -1,6 +1,7 @@
 #include "engine/journal.h"
 
 #include <functional>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -27,8 +28,11 @@ void Journal::RegistryKeyCreated(platform::RegistryRoot root, std::string_view k
   entries_.push_back({Kind::kRegistryKey, std::string(key), {}, 0, root});
 }
 
-void Journal::RegistryDefaultReplaced(platform::RegistryRoot root, std::string_view key, std::string_view old_value) {
-  entries_.push_back({Kind::kRegistryDefault, std::string(key), std::string(old_value), 0, root});
+void Journal::RegistryDefaultReplaced(platform::RegistryRoot root, std::string_view key,
+                                      std::optional<std::string> old_value) {
+  const bool had_value = old_value.has_value();
+  entries_.push_back(
+      {Kind::kRegistryDefault, std::string(key), std::move(old_value).value_or(std::string()), 0, root, had_value});
 }
 
 std::string Journal::KeptNameFor(std::string_view path) {
@@ -36,7 +40,7 @@ std::string Journal::KeptNameFor(std::string_view path) {
   for (;;) {
     std::string name = "~kvold" + std::to_string(next_kept_++) + ".tmp";
     std::string kept = folder.empty() ? name : folder + "\\" + name;
-    if (!env_.FileExists(kept) && !env_.DirectoryExists(kept) && !env_.IsLink(kept)) return kept;
+    if (env_.PathKindOf(kept) == platform::PathKind::kNone) return kept;
   }
 }
 
@@ -86,7 +90,9 @@ void Journal::Undo(const Entry& e) {
       Twice([&] { return env_.RegistryDeleteKey(e.root, e.path); });
       break;
     case Kind::kRegistryDefault:
-      Twice([&] { return env_.RegistryWriteDefault(e.root, e.path, e.kept); });
+      // A key that had no default value gets none again (not an empty one).
+      if (e.had_value) Twice([&] { return env_.RegistryWriteDefault(e.root, e.path, e.kept); });
+      else Twice([&] { return env_.RegistryDeleteDefault(e.root, e.path); });
       break;
   }
 }
@@ -98,7 +104,11 @@ void Journal::RollBack() {
 
 void Journal::Commit() {
   for (const Entry& e : entries_) {
-    if (e.kind == Kind::kSetAside) Twice([&] { return RemoveCreatedFile(e.kept); });
+    if (e.kind != Kind::kSetAside) continue;
+    // The kept copy was unlocked before it was set aside: one call is the rule.
+    if (env_.RemoveFile(e.kept) || Twice([&] { return RemoveCreatedFile(e.kept); })) continue;
+    // Windows lets a running program's file be renamed but not deleted.
+    env_.RemoveFileAtRestart(e.kept);
   }
   entries_.clear();
 }

@@ -74,5 +74,51 @@ TEST(JournalTest, KeptCopyNamesDoNotCollide) {
   EXPECT_EQ(ReadAll(dir / "a.txt"), "a");
 }
 
+// Refuses to delete the kept copies, as Windows refuses to delete the image
+// of a running program, and notes what is left to the system's next start.
+class RunningImageEnv : public EnvWrapper {
+ public:
+  using EnvWrapper::EnvWrapper;
+  bool RemoveFile(std::string_view path) override {
+    return path.find("~kvold") == std::string_view::npos && EnvWrapper::RemoveFile(path);
+  }
+  bool RemoveFileAtRestart(std::string_view path) override {
+    at_restart.emplace_back(path);
+    return true;
+  }
+  std::vector<std::string> at_restart;
+};
+
+TEST(JournalTest, AKeptCopyThatCannotBeDeletedGoesAtTheNextStart) {
+  kvtest::TempDir dir;
+  kvtest::TestEnv env;
+  RunningImageEnv running(env);
+  WriteAll(dir / "kv.exe", "the running program");
+  WriteAll(dir / "readme.txt", "old readme");
+  Journal journal(running);
+  ASSERT_TRUE(journal.SetAside(dir / "kv.exe"));
+  WriteAll(dir / "kv.exe", "the new program");
+  journal.Commit();
+  EXPECT_TRUE(journal.empty());
+  EXPECT_EQ(running.at_restart, (std::vector<std::string>{dir / "~kvold1.tmp"}));
+  EXPECT_EQ(kvtest::Snapshot(dir.path()), (kvtest::Tree{{"kv.exe", "the new program"},
+                                                        {"readme.txt", "old readme"},
+                                                        {"~kvold1.tmp", "the running program"}}));
+}
+
+// A roll-back renames the kept image back: nothing is left to the next start.
+TEST(JournalTest, RollBackPutsTheImageOfARunningProgramBack) {
+  kvtest::TempDir dir;
+  kvtest::TestEnv env;
+  RunningImageEnv running(env);
+  WriteAll(dir / "kv.exe", "old");
+  Journal journal(running);
+  ASSERT_TRUE(journal.SetAside(dir / "kv.exe"));
+  WriteAll(dir / "kv.exe", "new");
+  journal.RollBack();
+  EXPECT_TRUE(running.at_restart.empty());
+  EXPECT_EQ(kvtest::Snapshot(dir.path()), (kvtest::Tree{{"kv.exe", "old"}}));
+}
+
 }  // namespace
 }  // namespace engine

@@ -31,4 +31,8 @@ bool PlatformEnv::RegistryDeleteKey(platform::RegistryRoot root, std::string_vie
   return platform::RegistryDeleteKey(root, key);
 }
 
+bool PlatformEnv::RegistryDeleteDefault(platform::RegistryRoot root, std::string_view key) {
+  return platform::RegistryDeleteValue(root, key, "");
+}
+
 }  // namespace engine

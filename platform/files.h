@@ -105,6 +105,13 @@ bool DirectoryExists(std::string_view path);  // an existing folder
 // Creates the folder and every missing parent. True when it exists afterwards.
 bool ForceDirectories(std::string_view path);
 bool RemoveFile(std::string_view path);
+// Has the system delete the file `path` when the computer next starts, for a
+// file that cannot be deleted now (the image of a running program). Windows
+// build: MoveFileExA with MOVEFILE_DELAY_UNTIL_REBOOT, which needs the right to
+// write the system's list of pending renames (an administrator). Linux build:
+// nothing keeps a file from being deleted there and nothing runs at a start;
+// always false.
+bool RemoveFileAtRestart(std::string_view path);
 bool RemoveEmptyDirectory(std::string_view path);  // an empty folder
 // Renames, replacing an existing target when `replace` is set.
 bool RenameFile(std::string_view from, std::string_view to, bool replace, FileError* error = nullptr);

@@ -38,5 +38,9 @@ bool RegistryReadString(RegistryRoot root, std::string_view key, std::string_vie
 bool RegistryWriteDefault(RegistryRoot root, std::string_view key, std::string_view value);
 // Deletes `key` with all its subkeys and values. True when it is gone afterwards.
 bool RegistryDeleteKey(RegistryRoot root, std::string_view key);
+// Deletes the value `name` of `key` ("" names the key's default value); the
+// key and its other values and subkeys stay. True when the value is gone
+// afterwards (a missing key or value is gone already).
+bool RegistryDeleteValue(RegistryRoot root, std::string_view key, std::string_view name);
 
 }  // namespace platform

@@ -79,6 +79,21 @@ TEST_F(RegistryWriteTest, DeletingOneKeyLeavesItsSiblings) {
   EXPECT_EQ(value, "2");
 }
 
+TEST_F(RegistryWriteTest, DeletingTheDefaultValueKeepsTheKey) {
+  ASSERT_TRUE(RegistryWriteDefault(RegistryRoot::kClassesRoot, base_, "KV task file"));
+  ASSERT_TRUE(RegistryWriteDefault(RegistryRoot::kClassesRoot, base_ + "\\Shell", "Open"));
+  ASSERT_TRUE(RegistryDeleteValue(RegistryRoot::kClassesRoot, base_, ""));
+  std::string value = "stale";
+  EXPECT_TRUE(RegistryKeyExists(RegistryRoot::kClassesRoot, base_));
+  EXPECT_FALSE(RegistryReadString(RegistryRoot::kClassesRoot, base_, "", &value));
+  EXPECT_TRUE(RegistryReadString(RegistryRoot::kClassesRoot, base_ + "\\Shell", "", &value));
+  EXPECT_EQ(value, "Open");
+  // Gone already: a missing value, a missing key.
+  EXPECT_TRUE(RegistryDeleteValue(RegistryRoot::kClassesRoot, base_, ""));
+  EXPECT_TRUE(RegistryDeleteValue(RegistryRoot::kClassesRoot, base_ + "\\none", ""));
+  EXPECT_FALSE(RegistryDeleteValue(RegistryRoot::kClassesRoot, "", ""));
+}
+
 TEST_F(RegistryWriteTest, TheRootItselfIsRefused) {
   EXPECT_FALSE(RegistryWriteDefault(RegistryRoot::kClassesRoot, "", "x"));
   EXPECT_FALSE(RegistryDeleteKey(RegistryRoot::kClassesRoot, "\\"));
@@ -262,6 +277,44 @@ TEST_F(RegistryTest, DeleteRemovesTheKeyAndItsSubkeysOnly) {
   EXPECT_TRUE(RegistryDeleteKey(RegistryRoot::kClassesRoot, ".kvx"));
   EXPECT_FALSE(RegistryDeleteKey(RegistryRoot::kClassesRoot, ""));
   EXPECT_FALSE(RegistryWriteDefault(RegistryRoot::kClassesRoot, "\\", "x"));
+}
+
+TEST_F(RegistryTest, DeleteValueRemovesOnlyThatValue) {
+  ASSERT_TRUE(kvtest::WriteBytes(
+      temp_ / "system.reg",
+      "WINE REGISTRY Version 2\n"
+      "\n"
+      "[Software\\\\Classes\\\\.kvx] 1796994315\n"
+      "#time=1dd897043a9aac6\n"
+      "@=\"KVFile\"\n"
+      "\"Long\"=hex:01,02,\\\n"
+      "  03,04\n"
+      "\"Content Type\"=\"text/kv\"\n"
+      "\n"
+      "[Software\\\\Classes\\\\.kvx\\\\ShellNew] 1796994315\n"
+      "@=\"n\"\n"));
+  ASSERT_TRUE(RegistryDeleteValue(RegistryRoot::kClassesRoot, ".KVX", ""));
+  std::string value;
+  EXPECT_TRUE(RegistryKeyExists(RegistryRoot::kClassesRoot, ".kvx"));
+  EXPECT_FALSE(RegistryReadString(RegistryRoot::kClassesRoot, ".kvx", "", &value));
+  EXPECT_TRUE(RegistryReadString(RegistryRoot::kClassesRoot, ".kvx", "content type", &value));
+  EXPECT_EQ(value, "text/kv");
+  EXPECT_TRUE(RegistryReadString(RegistryRoot::kClassesRoot, ".kvx\\ShellNew", "", &value));
+  // A value that goes on over two lines goes whole.
+  ASSERT_TRUE(RegistryDeleteValue(RegistryRoot::kClassesRoot, ".kvx", "LONG"));
+  EXPECT_EQ(ReadAll(temp_ / "system.reg"),
+            "WINE REGISTRY Version 2\n"
+            "\n"
+            "[Software\\\\Classes\\\\.kvx] 1796994315\n"
+            "#time=1dd897043a9aac6\n"
+            "\"Content Type\"=\"text/kv\"\n"
+            "\n"
+            "[Software\\\\Classes\\\\.kvx\\\\ShellNew] 1796994315\n"
+            "@=\"n\"\n");
+  // Nothing to delete is no failure.
+  EXPECT_TRUE(RegistryDeleteValue(RegistryRoot::kClassesRoot, ".kvx", "missing"));
+  EXPECT_TRUE(RegistryDeleteValue(RegistryRoot::kClassesRoot, ".none", ""));
+  EXPECT_FALSE(RegistryDeleteValue(RegistryRoot::kClassesRoot, "\\", ""));
 }
 
 TEST(RegistryPrefixTest, WriteMakesTheFileWhenThereIsNone) {

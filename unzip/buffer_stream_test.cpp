@@ -9,6 +9,7 @@
 
 #include "platform/exceptions.h"
 #include "platform/files.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -160,10 +161,12 @@ TEST(BufferStream, PutBack) {
   EXPECT_EQ(b, 30);
 }
 
+// Each test writes in a folder of its own: CTest runs the cases of this file
+// side by side, and a shared name let one test read the other's file.
 class FileStreamTest : public ::testing::Test {
  protected:
-  void TearDown() override { platform::RemoveFile(name_); }
-  std::string name_ = "buffer_stream_test.tmp";
+  kvtest::TempDir dir_;
+  std::string name_ = dir_ / "buffer_stream_test.tmp";
 };
 
 TEST_F(FileStreamTest, DestroyingWritesPendingBytes) {

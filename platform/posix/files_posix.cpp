@@ -213,6 +213,8 @@ bool ForceDirectories(std::string_view path) {
 
 bool RemoveFile(std::string_view path) { return ::unlink(HostPath(path).c_str()) == 0; }
 
+bool RemoveFileAtRestart(std::string_view) { return false; }
+
 bool RemoveEmptyDirectory(std::string_view path) { return ::rmdir(HostPath(path).c_str()) == 0; }
 
 bool RenameFile(std::string_view from, std::string_view to, bool replace, FileError* error) {

@@ -355,4 +355,46 @@ bool RegistryDeleteKey(RegistryRoot root, std::string_view key) {
   return !changed || WriteRawLines(loc.file, kept);
 }
 
+bool RegistryDeleteValue(RegistryRoot root, std::string_view key, std::string_view name) {
+  const Location loc = Locate(root, key);
+  if (TrimKey(key).empty()) return false;  // never a value of the root key itself
+  std::vector<std::string> lines;
+  bool exists;
+  if (!ReadRawLines(loc.file, &lines, &exists)) return false;
+  if (!exists) return true;
+  const std::string want = LowerCp1251(name);
+  std::vector<std::string> kept;
+  kept.reserve(lines.size());
+  bool inside = false, changed = false, continued = false;
+  for (const std::string& raw : lines) {
+    if (continued) {
+      // A long hex value goes on over lines that end with "\".
+      const std::string line = !raw.empty() && raw.back() == '\r' ? raw.substr(0, raw.size() - 1) : raw;
+      continued = !line.empty() && line.back() == '\\';
+      continue;
+    }
+    std::string block;
+    if (RawKeyLine(raw, &block)) {
+      inside = block == loc.key;
+      kept.push_back(raw);
+      continue;
+    }
+    const std::string line = !raw.empty() && raw.back() == '\r' ? raw.substr(0, raw.size() - 1) : raw;
+    if (inside && !line.empty() && (line[0] == '@' || line[0] == '"')) {
+      size_t pos = 1;
+      std::string value_name;
+      const bool named = line[0] == '"';
+      if ((!named || Unescape(line, &pos, '"', &value_name)) && pos < line.size() && line[pos] == '=' &&
+          LowerCp1251(value_name) == want) {
+        const char first = pos + 1 < line.size() ? line[pos + 1] : '\0';
+        continued = first != '"' && line.compare(pos + 1, 7, "str(2):") != 0 && line.back() == '\\';
+        changed = true;
+        continue;
+      }
+    }
+    kept.push_back(raw);
+  }
+  return !changed || WriteRawLines(loc.file, kept);
+}
+
 }  // namespace platform

@@ -167,6 +167,10 @@ bool ForceDirectories(std::string_view path) {
 
 bool RemoveFile(std::string_view path) { return ::DeleteFileA(Z(path).c_str()) != FALSE; }
 
+bool RemoveFileAtRestart(std::string_view path) {
+  return ::MoveFileExA(Z(path).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
+}
+
 bool RemoveEmptyDirectory(std::string_view path) { return ::RemoveDirectoryA(Z(path).c_str()) != FALSE; }
 
 bool RenameFile(std::string_view from, std::string_view to, bool replace, FileError* error) {

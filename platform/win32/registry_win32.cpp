@@ -124,4 +124,17 @@ bool RegistryDeleteKey(RegistryRoot root, std::string_view key) {
   return deleted && !RegistryKeyExists(root, path);
 }
 
+bool RegistryDeleteValue(RegistryRoot root, std::string_view key, std::string_view name) {
+  const std::string path = KeyPath(key);
+  if (path.empty()) return false;  // never a value of the root key itself
+  win32::ScopedRegKey k;
+  const LONG rc = ::RegOpenKeyExA(RootKey(root), path.c_str(), 0, KEY_SET_VALUE, k.receive());
+  if (rc == ERROR_FILE_NOT_FOUND) return true;  // no key, no value
+  if (rc != ERROR_SUCCESS) return false;
+  const std::string value_name(name);
+  // The empty name is the default value, as RegSetValueExA takes it.
+  const LONG e = ::RegDeleteValueA(k.get(), value_name.empty() ? nullptr : value_name.c_str());
+  return e == ERROR_SUCCESS || e == ERROR_FILE_NOT_FOUND;
+}
+
 }  // namespace platform

@@ -1,0 +1,76 @@
+# The shortcuts of the install tests read back by lnkinfo (Debian's
+# liblnk-utils), an independent reader, on the host: the Windows test program
+# runs under Wine, copies each shortcut it checks into WORK with the fields it
+# expects (manifest.txt: name, target, arguments, working folder, tab
+# separated), and lnkinfo must show those fields.
+#   cmake -DTEST=<engine_tests> -DEMULATOR=<"wine-run 32"> -DWORK=<scratch folder> -DSOURCE_DIR=<source>
+#         [-DFILTER=<gtest filter>] [-DMIN_LINKS=<n>] -P link_check.cmake
+cmake_policy(SET CMP0007 NEW)  # empty fields stay in the list
+separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
+if(NOT FILTER)
+  # Not the test that changes the system's list of renames at the next start:
+  # the test program itself may run at the same time.
+  set(FILTER "InstallRunTest.*:-InstallRunTest.TheOldImageOfARunningProgramGoesAtTheNextStart")
+endif()
+if(NOT MIN_LINKS)
+  set(MIN_LINKS 20)
+endif()
+find_program(LNKINFO lnkinfo)
+if(NOT LNKINFO)
+  message(FATAL_ERROR "lnkinfo is missing: install the Debian package liblnk-utils")
+endif()
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+
+# The program sees the scratch folder through drive Z: under Wine.
+if(emulator)
+  string(REPLACE "/" "\\" export "Z:${WORK}")
+else()
+  set(export "${WORK}")
+endif()
+set(ENV{KV_LNK_EXPORT} "${export}")
+execute_process(COMMAND ${emulator} "${TEST}" --gtest_brief=1 "--gtest_filter=${FILTER}"
+                WORKING_DIRECTORY "${SOURCE_DIR}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${TEST}: exit status ${rc}\n${out}\n${err}")
+endif()
+
+if(NOT EXISTS "${WORK}/manifest.txt")
+  message(FATAL_ERROR "the tests exported no shortcut")
+endif()
+file(STRINGS "${WORK}/manifest.txt" lines)
+set(checked 0)
+foreach(line IN LISTS lines)
+  string(REPLACE "\t" ";" fields "${line}")
+  list(LENGTH fields n)
+  if(n LESS 3)
+    message(FATAL_ERROR "bad manifest line '${line}'")
+  endif()
+  list(GET fields 0 name)
+  list(GET fields 1 target)
+  list(GET fields 2 arguments)
+  set(work_dir "")
+  if(n GREATER 3)
+    list(GET fields 3 work_dir)
+  endif()
+  execute_process(COMMAND "${LNKINFO}" "${WORK}/${name}" RESULT_VARIABLE rc OUTPUT_VARIABLE info ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "lnkinfo ${name}: exit status ${rc}\n${info}\n${err}")
+  endif()
+  foreach(field "Local path;target" "Command line arguments;arguments" "Working directory;work_dir")
+    list(GET field 0 label)
+    list(GET field 1 var)
+    set(value "")
+    if(info MATCHES "\n[\t ]*${label}[\t ]*: ([^\n]*)")
+      set(value "${CMAKE_MATCH_1}")
+    endif()
+    if(NOT value STREQUAL "${${var}}")
+      message(FATAL_ERROR "${name}: ${label} is '${value}', expected '${${var}}'\nlnkinfo said:\n${info}")
+    endif()
+  endforeach()
+  math(EXPR checked "${checked} + 1")
+endforeach()
+if(checked LESS MIN_LINKS)
+  message(FATAL_ERROR "only ${checked} shortcuts checked, expected at least ${MIN_LINKS}")
+endif()
+message(STATUS "${checked} shortcuts read back by lnkinfo")
