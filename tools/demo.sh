@@ -128,8 +128,10 @@ run_setup() {
       wait $pid
       echo $? >"$DIR/rc"
       "$SERVER" -w' || rc=$?
-  rc=$(cat "$dir/rc" 2>/dev/null || echo 99)
-  echo "$rc" >"$dir/exit-code"
+  # Wine's desktop (explorer) gives its own exit code, not the program's: the
+  # program's is the transcript's last line.
+  rc=$(sed -n 's/^exit \([0-9]*\)$/\1/p' "$dir/transcript.txt" | tail -n 1)
+  echo "${rc:-none}" >"$dir/exit-code"
   pick_frames "$dir"
   return 0
 }
@@ -174,7 +176,7 @@ pick_frames() {
   done <"$dir/transcript.txt"
 }
 
-report_of() { grep '^message information' "$1/transcript.txt" | tail -n 1 | sed -E 's/^message information "[^"]*" "(.*)" \[OK\] -> OK$/\1/; s/\\r\\n/\n/g'; }
+report_of() { grep '^message information' "$1/transcript.txt" | tail -n 1 | sed -E 's/^message information "[^"]*" "(.*)" \[OK\] -> OK$/\1/; s/\\r\\n/\n/g; s/\\"/"/g'; }
 
 show_installation() {
   local dir=$1
@@ -218,11 +220,17 @@ set -e
 echo "exit code $rc"
 sed 's/\\r\\n/\n  /g' "$dir/transcript.txt" | grep -E '^message' || true
 # The uninstaller leaves its data folder (UNINST) only when something could not go.
+# Files placed in the system folder (the product's SYSTEM folder: kv4.dll) are
+# shared with the base package and never recorded for the uninstaller: they
+# stay updated. Everything else must be as before the installation.
 after=$(snapshot)
-if [[ "$after" == "$before" ]]; then
-  echo "the machine is as before the installation"
+system_files=$(cd "$product/SYSTEM" && find . -type f | sed "s|^\./|C:/windows/system32/|" | tr '\n' '|')
+keep() { awk -v skip="$system_files" 'BEGIN { n = split(skip, s, "|"); for (i = 1; i <= n; i++) if (s[i] != "") k[tolower(s[i])] = 1 } { if (!(tolower($1) in k)) print }'; }
+if [[ "$(echo "$after" | keep)" == "$(echo "$before" | keep)" ]]; then
+  echo "the machine is as before the installation ($(echo "$after" | wc -l) files and folders compared;"
+  echo "the system folder's $(echo "$system_files" | tr '|' ' ' | sed 's|C:/windows/system32/||g')stays updated, as system files do)"
 else
-  diff <(echo "$before") <(echo "$after") || true
+  diff <(echo "$before" | keep) <(echo "$after" | keep) || true
   fail "the uninstaller left the machine different from before the installation"
 fi
 
