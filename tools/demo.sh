@@ -273,6 +273,17 @@ fi
 
 # ------------------------------------------------------------------ the page
 step "7. the page"
+# What a screenshot shows, from the action that followed it.
+caption_of() {
+  case $(basename "$1" .png | sed -E 's/^run-[a-z]+-[0-9]+-//') in
+    before-click_Button4) echo "The main window; next, the user presses Install." ;;
+    before-Russian) echo "The language dialog (a Russian system); next, the user chooses Russian." ;;
+    before-English) echo "The language dialog (a Russian system); next, the user chooses English." ;;
+    before-OK) echo "A message box; next, the user presses OK." ;;
+    progress) echo "The progress window, below the main window, while the files are placed." ;;
+    *) basename "$1" .png ;;
+  esac
+}
 page="$out/index.html"
 {
   echo '<!doctype html><meta charset="utf-8"><title>kvsetup demo</title>'
@@ -286,7 +297,7 @@ page="$out/index.html"
     esac
     for shot in "$out"/shots/run-$run-*.png; do
       [[ -f $shot ]] || continue
-      echo "<p>$(basename "$shot" .png | sed -E 's/^run-[a-z]+-[0-9]+-//; s/_/ /g')</p><img src=\"shots/$(basename "$shot")\">"
+      echo "<p>$(caption_of "$shot")</p><img src=\"shots/$(basename "$shot")\">"
     done
     case $run in
       en | ru) echo "<pre>$(sed 's/&/\&amp;/g; s/</\&lt;/g' "$out/text/$run-installation.txt")</pre>" ;;
