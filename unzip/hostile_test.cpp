@@ -112,8 +112,8 @@ class HostileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetHeadlessQuiet(true);
-    dest_ = tmp_.Sub("d1\\d2\\d3\\out");
-    platform::ForceDirectories(tmp_.Sub("d1\\d2\\d3"));
+    dest_ = tmp_ / "d1\\d2\\d3\\out";
+    platform::ForceDirectories(tmp_ / "d1\\d2\\d3");
   }
   void TearDown() override { platform::SetHeadlessQuiet(false); }
 
@@ -121,7 +121,7 @@ class HostileTest : public ::testing::Test {
   // change the component before the run.
   Outcome Run(const Bytes& archive, const std::function<void(TUnZip&)>& setup = nullptr) {
     Outcome o;
-    const std::string zip = tmp_.Sub("arch.zip");
+    const std::string zip = tmp_ / "arch.zip";
     WriteBytes(zip, archive);
     {
       TUnZip uz;
@@ -160,7 +160,7 @@ class HostileTest : public ::testing::Test {
   // next run), anything else but the archive and the folders above it.
   void Collect(Outcome& o) {
     namespace fs = std::filesystem;
-    const fs::path root(tmp_.Path());
+    const fs::path root(platform::HostPath(tmp_.path()));
     const fs::path dest = root / "d1" / "d2" / "d3" / "out";
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();

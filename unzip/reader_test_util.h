@@ -1,17 +1,16 @@
-// Helpers of the reader tests: fixture paths, temporary folders, file bytes,
+// Helpers of the reader tests: fixture paths, file bytes,
 // and a builder of small hand-made archives for the damaged and hostile
 // cases that real tools never write.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/paths.h"
+#include "tests/support/temp_dir.h"
 #include "unzip/crc32.h"
 #include "unzip/zip_crypto.h"
 
@@ -37,30 +36,7 @@ inline void WriteBytes(const std::string& program_path, const Bytes& data) {
 
 inline Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-// A fresh folder below the system's temporary folder, removed at the end.
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    host_ = std::filesystem::temp_directory_path() / ("kvreader_" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(host_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    // Read-only files left by the tests must not stop the clean-up.
-    for (auto it = std::filesystem::recursive_directory_iterator(host_, ec);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(host_, ec);
-  }
-  // The folder as a program path (ASCII, so the same bytes on every build).
-  std::string Path() const { return host_.string(); }
-  std::string Sub(const std::string& name) const { return platform::JoinPath(Path(), name); }
-
- private:
-  std::filesystem::path host_;
-};
+using kvtest::TempDir;
 
 inline void Put16(Bytes& b, uint16_t v) {
   b.push_back(static_cast<uint8_t>(v));

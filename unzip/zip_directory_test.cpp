@@ -102,7 +102,7 @@ class DirectoryTest : public ::testing::Test {
   void SetUp() override { platform::SetHeadlessQuiet(true); }
   void TearDown() override { platform::SetHeadlessQuiet(false); }
   std::string Write(const std::string& name, const Bytes& data) {
-    const std::string path = tmp_.Sub(name);
+    const std::string path = tmp_ / name;
     WriteBytes(path, data);
     return path;
   }
@@ -172,7 +172,7 @@ TEST_F(DirectoryTest, NotAZipFile) {
     EXPECT_STREQ(e.what(), "Not a valid zip file!");
   }
   EXPECT_EQ(uz.ZipName(), "");
-  uz.SetZipName(tmp_.Sub("missing.zip"));
+  uz.SetZipName(tmp_ / "missing.zip");
   EXPECT_THROW(uz.OpenArchive(), platform::EFOpenError);
 }
 
@@ -271,9 +271,9 @@ TEST_F(DirectoryTest, ReadThatFailsPartWayKeepsNothing) {
   const std::string zip = Write("set.zip", Bytes(whole.begin() + static_cast<ptrdiff_t>(split), whole.end()));
   TUnZip uz;
   uz.DoAll = true;
-  uz.SetDestDir(tmp_.Sub("out"));
+  uz.SetDestDir(tmp_ / "out");
   int asked = 0;
-  uz.OnGetNextDisk = [&](TUnZip&, int, std::string& name) { name = ++asked == 1 ? tmp_.Sub("set.z01") : ""; };
+  uz.OnGetNextDisk = [&](TUnZip&, int, std::string& name) { name = ++asked == 1 ? tmp_ / "set.z01" : ""; };
   uz.SetZipName(zip);
   EXPECT_THROW(uz.ExtractFiles(), EUserCanceled);
   EXPECT_EQ(asked, 2);
@@ -283,7 +283,7 @@ TEST_F(DirectoryTest, ReadThatFailsPartWayKeepsNothing) {
   int result = -1;
   EXPECT_THROW(result = uz.ExtractFiles(), platform::Exception);
   EXPECT_EQ(result, -1);
-  EXPECT_FALSE(platform::FileExists(tmp_.Sub("out\\a.txt")));
+  EXPECT_FALSE(platform::FileExists(tmp_ / "out\\a.txt"));
 }
 
 TEST_F(DirectoryTest, PrefixedDataIsFoundByTheScan) {
