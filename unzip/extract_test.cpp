@@ -334,7 +334,7 @@ TEST_F(ExtractTest, ReplacedFileIsOnlyLostWhenTheNewOneIsGood) {
 
 TEST_F(ExtractTest, FlippedByteFailsTheCrcAndDeletesTheFile) {
   Bytes data = ReadBytes(Fixture("zip_stored.zip"));
-  const uint32_t off = Get32(data, data.size() - 6);  // central directory
+  const uint32_t off = Get32(data, data.size() - end_record::kSize + end_record::kDirectoryOffset);  // central directory
   // The last entry of the payload part: rand.bin, flip a byte in its middle.
   data[off / 2] ^= 0x40;
   TUnZip uz;
@@ -349,7 +349,7 @@ TEST_F(ExtractTest, FlippedByteFailsTheCrcAndDeletesTheFile) {
 
 TEST_F(ExtractTest, FlippedByteOfAnEncryptedEntryAsksForAnotherPassword) {
   Bytes data = ReadBytes(Fixture("zip_stored_pw.zip"));
-  const uint32_t off = Get32(data, data.size() - 6);
+  const uint32_t off = Get32(data, data.size() - end_record::kSize + end_record::kDirectoryOffset);
   data[off / 2] ^= 0x40;
   TUnZip uz;
   Prepare(uz, Write("flip_pw.zip", data));
@@ -413,13 +413,13 @@ TEST_F(ExtractTest, SizeMustMatchTheStatedSize) {
 // An entry whose data descriptor cannot be found never counts as extracted.
 TEST_F(ExtractTest, EntryWithUnknownSizesIsNeverReportedGood) {
   Bytes data = ReadBytes(Fixture("py_stream.zip"));
-  const size_t dir = Get32(data, data.size() - 6);
+  const size_t dir = Get32(data, data.size() - end_record::kSize + end_record::kDirectoryOffset);
   data[dir] = 'X';
   // The first descriptor (after "hello\n") gets a wrong compressed size.
   const Bytes desc = {'P', 'K', 7, 8};
   const auto at = std::search(data.begin(), data.end(), desc.begin(), desc.end());
   ASSERT_NE(at, data.end());
-  Set32(data, static_cast<size_t>(at - data.begin()) + 8, 1234);
+  Set32(data, static_cast<size_t>(at - data.begin()) + 8, 1234);  // signature, CRC, then the size
   TUnZip uz;
   Prepare(uz, Write("lost_desc.zip", data));
   const int result = uz.ExtractFiles();
