@@ -126,7 +126,10 @@ std::string HostPath(std::string_view path) {
   for (size_t i = known; i < names.size(); ++i) {
     const std::string& name = names[i];
     const std::string exact = Join(out, name);
-    if (missing || name == "." || name == ".." || Exists(exact)) {
+    // The last name below the leading part found as given is the whole path
+    // as given, already known not to exist: only the lookup is left.
+    const bool known_missing = i + 1 == names.size() && i == known;
+    if (missing || name == "." || name == ".." || (!known_missing && Exists(exact))) {
       out = exact;
       continue;
     }
