@@ -85,6 +85,13 @@ std::string PrefixRoot() {
 }
 
 std::string HostPath(std::string_view path) {
+  struct stat st;
+  posix::Found found;
+  return posix::HostPathFound(path, &st, &found);
+}
+
+std::string posix::HostPathFound(std::string_view path, struct stat* st, Found* found) {
+  *found = Found::kUnknown;
   std::string p = Cp1251ToUtf8(path);
   for (char& ch : p)
     if (ch == '\\') ch = '/';
@@ -111,7 +118,11 @@ std::string HostPath(std::string_view path) {
   std::string out = base;
   for (const std::string& name : names) out = Join(out, name);
   if (out.empty()) return base.empty() ? "." : "/";
-  if (names.empty() || Exists(out)) return out;
+  if (names.empty()) return out;
+  if (::lstat(out.c_str(), st) == 0) {
+    *found = Found::kYes;
+    return out;
+  }
   // The longest leading part that exists as given (usually the parent folder
   // of a file about to be made): only what follows it needs a lookup.
   size_t known = names.size() - 1;
@@ -133,10 +144,11 @@ std::string HostPath(std::string_view path) {
       out = exact;
       continue;
     }
-    const std::string found = FindInFolder(out, name);
-    missing = found.empty();
-    out = missing ? exact : Join(out, found);
+    const std::string match = FindInFolder(out, name);
+    missing = match.empty();
+    out = missing ? exact : Join(out, match);
   }
+  if (missing) *found = Found::kNo;
   return out;
 }
 
