@@ -46,7 +46,7 @@ class VectorHost : public UnzipHost {
     if (chunks == fail_at_chunk) throw ReadFailure{};
     const size_t n = std::min(chunk_, input_.size() - pos_);
     std::memcpy(w.InputBuffer.get(), input_.data() + pos_, n);
-    if (keys) DecryptBuffer(*keys, w.InputBuffer.get(), n);
+    if (keys) DecryptChunk(w, *keys, static_cast<uint16_t>(n));
     pos_ += n;
     ++chunks;
     return static_cast<uint16_t>(n);
@@ -280,6 +280,53 @@ TEST(InflateLarge, WholeChunksAreNeverReadPast) {
   EXPECT_EQ(r.result, kInflateOk);
   EXPECT_EQ(r.output.size(), e.unpacked);
   EXPECT_EQ(ReferenceCrc(r.output), e.crc);
+}
+
+// Traditional encryption of `plain` with keys set up from `password`.
+std::vector<uint8_t> Encrypt(const std::vector<uint8_t>& plain, const char* password) {
+  ZipKeys keys;
+  keys.Init(password);
+  std::vector<uint8_t> out(plain.size());
+  for (size_t i = 0; i < plain.size(); ++i) {
+    const uint32_t t = (keys.k2 & 0xFFFF) | 2;
+    out[i] = static_cast<uint8_t>(plain[i] ^ ((t * (t ^ 1)) >> 8));
+    keys.Update(plain[i]);
+  }
+  return out;
+}
+
+// Decryption of an encrypted entry is left to the decoder, which runs it
+// beside the decoding of whole chunks: the output, its pieces and the input
+// accounting are those of the same data unencrypted, with the input in whole
+// chunks and in odd-sized ones.
+TEST(InflateLarge, EncryptedEntryDecodesAsThePlainOne) {
+  const auto zip = ReadFile("../tests/fixtures/inflate/infozip_9_large.zip");
+  const auto entries = ReadZip(zip);
+  ASSERT_EQ(entries.size(), 1u);
+  const std::vector<uint8_t>& data = entries[0].data;
+  const std::vector<uint8_t> encrypted = Encrypt(data, "pw");
+  for (size_t chunk : {size_t{UnzipWork::kChunk}, size_t{12345}, size_t{100}}) {
+    SCOPED_TRACE(chunk);
+    const Decoded plain = InflateBytes(data, chunk, nullptr);
+    ZipKeys keys;
+    keys.Init("pw");
+    const Decoded r = InflateBytes(encrypted, chunk, &keys);
+    EXPECT_EQ(r.result, kInflateOk);
+    EXPECT_EQ(ReferenceCrc(r.output), entries[0].crc);
+    EXPECT_TRUE(r.output == plain.output);
+    EXPECT_EQ(r.pieces, plain.pieces);
+    EXPECT_EQ(r.compressed_left, plain.compressed_left);
+  }
+  // Damaged data fails the same way encrypted or not.
+  std::vector<uint8_t> damaged = data;
+  damaged[damaged.size() / 2] ^= 0x5A;
+  const Decoded plain = InflateBytes(damaged, UnzipWork::kChunk, nullptr);
+  ZipKeys keys;
+  keys.Init("pw");
+  const Decoded r = InflateBytes(Encrypt(damaged, "pw"), UnzipWork::kChunk, &keys);
+  EXPECT_EQ(r.result, plain.result);
+  EXPECT_TRUE(r.output == plain.output);
+  EXPECT_EQ(r.compressed_left, plain.compressed_left);
 }
 
 class RealArchive : public testing::TestWithParam<const char*> {};
