@@ -38,6 +38,7 @@ TFileStream::TFileStream(const std::string& name, platform::OpenMode mode, platf
 int32_t TFileStream::Read(void* buffer, int32_t count) {
   if (count <= 0) return 0;
   const int64_t n = file_.Read(buffer, static_cast<size_t>(count));
+  position_ = n < 0 || position_ < 0 ? -1 : position_ + n;
   return n < 0 ? 0 : static_cast<int32_t>(n);
 }
 
@@ -45,12 +46,17 @@ int32_t TFileStream::Write(const void* buffer, int32_t count) {
   if (count <= 0) return 0;
   platform::FileError error = platform::FileError::kNone;
   const int64_t n = file_.Write(buffer, static_cast<size_t>(count), &error);
+  position_ = n < 0 || position_ < 0 ? -1 : position_ + n;
   if (n != count) write_error_ = error == platform::FileError::kNone ? platform::FileError::kDiskFull : error;
   return n < 0 ? 0 : static_cast<int32_t>(n);
 }
 
 int64_t TFileStream::Seek(int64_t offset, int origin) {
-  return file_.Seek(offset, static_cast<platform::SeekOrigin>(origin));
+  // Where the stream stands is asked before most seeks: known, it costs no call.
+  if (offset == 0 && origin == 1 && position_ >= 0) return position_;
+  const int64_t result = file_.Seek(offset, static_cast<platform::SeekOrigin>(origin));
+  position_ = result >= 0 ? result : -1;
+  return result;
 }
 
 // ---------------------------------------------------------------- TS_BufferStream
@@ -148,6 +154,12 @@ int64_t TS_BufferStream::Seek(int64_t offset, int origin) {
     }
   }
   if (target == logical) return logical;
+  // A target inside the bytes read ahead (a local header's name and extra
+  // field, skipped on the way to the entry's data): no call, no new read.
+  if (state_ == State::kReading && target >= logical - pos_ && target <= logical + (end_ - pos_)) {
+    pos_ = static_cast<int32_t>(target - (logical - pos_));
+    return target;
+  }
   if (state_ == State::kWriting && !FlushBuffer()) throw platform::EStreamError(StreamMessage("S_Stream", kSSeekError));
   const int64_t result = inner_->Seek(target, 0);
   pos_ = end_ = 0;

@@ -33,6 +33,9 @@ class TFileStream : public TStream {
   int32_t Read(void* buffer, int32_t count) override;
   int32_t Write(const void* buffer, int32_t count) override;
   int64_t Seek(int64_t offset, int origin) override;
+  // The file itself, for calls that leave its position alone (times,
+  // closing): the stream keeps the position of its own reads, writes and
+  // seeks, so that asking for it costs no call.
   platform::File& File() { return file_; }
   const std::string& FileName() const { return name_; }
   // The error of the last failed write (kNone when none failed).
@@ -42,6 +45,7 @@ class TFileStream : public TStream {
   platform::File file_;
   std::string name_;
   platform::FileError write_error_ = platform::FileError::kNone;
+  int64_t position_ = -1;  // the file's position; -1 when unknown (after a failed call)
 };
 
 // A stream with an 8192-byte buffer over an inner stream (not owned). Used

@@ -94,6 +94,43 @@ TEST(BufferStream, SeekOrigins) {
   EXPECT_EQ(s.Size(), 20000);
 }
 
+// A seek that lands inside the bytes read ahead (a local header's name and
+// extra field skipped) moves inside the buffer: no inner seek, no new read.
+TEST(BufferStream, SeekInsideTheReadAheadBytesKeepsTheBuffer) {
+  MemoryStream inner;
+  inner.data = Bytes(20000);
+  TS_BufferStream s(&inner);
+  uint8_t b;
+  ASSERT_EQ(s.Read(&b, 1), 1);  // fills the buffer: bytes 0 to 8191
+  const int reads = inner.reads;
+  const int seeks = inner.seeks;
+  struct Case {
+    int64_t offset;
+    int origin;
+    int64_t lands;
+  };
+  // Forward, backward, to the buffer's first byte and to its end.
+  for (const Case c : {Case{300, 1, 301}, Case{-250, 1, 52}, Case{0, 0, 0}, Case{8191, 0, 8191}, Case{8192, 0, 8192}}) {
+    SCOPED_TRACE(c.lands);
+    EXPECT_EQ(s.Seek(c.offset, c.origin), c.lands);
+    EXPECT_EQ(s.Seek(0, 1), c.lands);
+    if (c.lands < 8192) {
+      ASSERT_EQ(s.Read(&b, 1), 1);
+      EXPECT_EQ(b, inner.data[static_cast<size_t>(c.lands)]);
+      EXPECT_EQ(inner.reads, reads);
+    }
+  }
+  // Only position queries reached the inner stream; the end of the buffer
+  // reads on from where the inner stream stands.
+  EXPECT_EQ(inner.seeks - seeks, 10);
+  ASSERT_EQ(s.Read(&b, 1), 1);
+  EXPECT_EQ(b, inner.data[8192]);
+  // Outside the buffer: a real seek.
+  EXPECT_EQ(s.Seek(100, 0), 100);
+  ASSERT_EQ(s.Read(&b, 1), 1);
+  EXPECT_EQ(b, inner.data[100]);
+}
+
 TEST(BufferStream, InvalidSeekOriginIsFormatted) {
   MemoryStream inner;
   TS_BufferStream s(&inner);
@@ -189,6 +226,34 @@ TEST_F(FileStreamTest, CloseWritesAndReportsSuccess) {
   EXPECT_EQ(out.Write(data.data(), 20000), 20000);
   EXPECT_NO_THROW(out.Close());
   EXPECT_EQ(platform::File::Open(name_, platform::OpenMode::kRead, nullptr).Size(), 20000);
+}
+
+// The file stream keeps its position through reads, writes and seeks.
+TEST_F(FileStreamTest, PositionFollowsReadsWritesAndSeeks) {
+  const std::vector<uint8_t> data = Bytes(20000);
+  {
+    TFileStream out(name_, platform::OpenMode::kCreate);
+    EXPECT_EQ(out.Write(data.data(), 1000), 1000);
+    EXPECT_EQ(out.Seek(0, 1), 1000);
+    EXPECT_EQ(out.Write(data.data() + 1000, 19000), 19000);
+    EXPECT_EQ(out.Seek(0, 1), 20000);
+  }
+  TFileStream in(name_, platform::OpenMode::kRead);
+  std::vector<uint8_t> back(300);
+  EXPECT_EQ(in.Seek(0, 1), 0);
+  EXPECT_EQ(in.Read(back.data(), 300), 300);
+  EXPECT_EQ(in.Seek(0, 1), 300);
+  EXPECT_EQ(in.Seek(-100, 2), 19900);
+  EXPECT_EQ(in.Read(back.data(), 300), 100);  // only 100 bytes are left
+  EXPECT_EQ(in.Seek(0, 1), 20000);
+  EXPECT_EQ(in.Seek(-20, 1), 19980);
+  EXPECT_EQ(in.Read(back.data(), 1), 1);
+  EXPECT_EQ(back[0], data[19980]);
+  EXPECT_EQ(in.Size(), 20000);
+  EXPECT_EQ(in.Seek(0, 1), 19981);
+  EXPECT_EQ(in.Seek(5, 0), 5);
+  EXPECT_EQ(in.Read(back.data(), 1), 1);
+  EXPECT_EQ(back[0], data[5]);
 }
 
 TEST_F(FileStreamTest, MissingFileRaisesOpenErrorNamingIt) {

@@ -31,13 +31,13 @@ class DestinationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetHeadlessQuiet(true);
-    dest_ = tmp_.Sub("out");
+    dest_ = tmp_ / "out";
     ASSERT_TRUE(platform::ForceDirectories(dest_));
   }
   void TearDown() override { platform::SetHeadlessQuiet(false); }
 
   std::string Zip(const std::vector<HandEntry>& entries) {
-    const std::string path = tmp_.Sub("arch" + std::to_string(++archives_) + ".zip");
+    const std::string path = tmp_ / ("arch" + std::to_string(++archives_) + ".zip");
     WriteBytes(path, BuildArchive(entries));
     return path;
   }
@@ -66,9 +66,9 @@ class DestinationTest : public ::testing::Test {
 // outside is created or changed.
 TEST_F(DestinationTest, LinksBelowTheDestinationAreNeverFollowed) {
   const fs::path out(platform::HostPath(dest_));
-  const fs::path outside(platform::HostPath(tmp_.Sub("outside")));
+  const fs::path outside(platform::HostPath(tmp_ / "outside"));
   fs::create_directories(outside);
-  WriteBytes(tmp_.Sub("outside\\target.txt"), ToBytes("keep"));
+  WriteBytes(tmp_ / "outside\\target.txt", ToBytes("keep"));
   std::error_code ec;
   fs::create_directory_symlink(outside, out / "sub", ec);
   if (!ec) fs::create_symlink(outside / "planted.txt", out / "a.txt", ec);
@@ -92,8 +92,8 @@ TEST_F(DestinationTest, LinksBelowTheDestinationAreNeverFollowed) {
   std::vector<std::string> outside_names;
   for (const auto& item : fs::directory_iterator(outside)) outside_names.push_back(item.path().filename().string());
   EXPECT_EQ(outside_names, std::vector<std::string>{"target.txt"});
-  EXPECT_EQ(ReadBytes(tmp_.Sub("outside\\target.txt")), ToBytes("keep"));
-  EXPECT_EQ(platform::ReadFileAttributes(tmp_.Sub("outside\\target.txt")) & platform::kAttrReadOnly, 0);
+  EXPECT_EQ(ReadBytes(tmp_ / "outside\\target.txt"), ToBytes("keep"));
+  EXPECT_EQ(platform::ReadFileAttributes(tmp_ / "outside\\target.txt") & platform::kAttrReadOnly, 0);
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(out / "a.txt")));
 }
 
@@ -106,10 +106,10 @@ TEST_F(DestinationTest, ExclusiveCreationRefusesWhatExists) {
   EXPECT_EQ(error, platform::FileError::kExists);
   EXPECT_EQ(ReadBytes(Out("there.txt")), ToBytes("old"));
   std::error_code ec;
-  fs::create_symlink(platform::HostPath(tmp_.Sub("planted.txt")), platform::HostPath(Out("dangling.txt")), ec);
+  fs::create_symlink(platform::HostPath(tmp_ / "planted.txt"), platform::HostPath(Out("dangling.txt")), ec);
   if (!ec && fs::is_symlink(fs::symlink_status(platform::HostPath(Out("dangling.txt"))))) {
     EXPECT_THROW(TLFNFileStream(Out("dangling.txt"), platform::OpenMode::kCreateNew), platform::EFCreateError);
-    EXPECT_FALSE(fs::exists(platform::HostPath(tmp_.Sub("planted.txt"))));
+    EXPECT_FALSE(fs::exists(platform::HostPath(tmp_ / "planted.txt")));
   }
 }
 
@@ -192,7 +192,7 @@ TEST_F(DestinationTest, RepairedTimesThatNoCalendarHasAreRolledOver) {
 // An empty DestDir is the current folder: a stored folder with a root or a
 // drive never reaches the root.
 TEST_F(DestinationTest, EmptyDestinationIsTheCurrentFolder) {
-  const std::string unique = "kvdest_" + fs::path(platform::HostPath(tmp_.Path())).filename().string();
+  const std::string unique = "kvdest_" + fs::path(platform::HostPath(tmp_.path())).filename().string();
   const std::string zip = Zip({{.name = "/" + unique + "/rooted.txt", .data = ToBytes("1")},
                                {.name = "C:/" + unique + "/drive.txt", .data = ToBytes("2")},
                                {.name = "plain.txt", .data = ToBytes("3")}});

@@ -250,7 +250,7 @@ uint16_t TUnZip::ReadInputChunk(UnzipWork& w) {
   work_header_.PackedSize -= n;
   if (n == 0) return 0;
   ReadInput(w, w.InputBuffer.get(), static_cast<int32_t>(n));
-  if (work_header_.IsEncrypted()) DecryptBuffer(keys_, w.InputBuffer.get(), n);
+  if (work_header_.IsEncrypted()) DecryptChunk(w, keys_, static_cast<uint16_t>(n));
   return static_cast<uint16_t>(n);
 }
 

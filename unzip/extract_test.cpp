@@ -28,12 +28,12 @@ class ExtractTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetHeadlessQuiet(true);
-    dest_ = tmp_.Sub("out");
+    dest_ = tmp_ / "out";
   }
   void TearDown() override { platform::SetHeadlessQuiet(false); }
 
   std::string Write(const std::string& name, const Bytes& data) {
-    const std::string path = tmp_.Sub(name);
+    const std::string path = tmp_ / name;
     WriteBytes(path, data);
     return path;
   }
@@ -77,7 +77,7 @@ TEST_F(ExtractTest, ArchivesOfRealToolsComeOutByteForByte) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
     TempDir dir;
-    dest_ = dir.Sub("out");
+    dest_ = dir / "out";
     failures_.clear();
     TUnZip uz;
     Prepare(uz, Fixture(c.fixture));
@@ -141,7 +141,7 @@ TEST_F(ExtractTest, SelectionCountsAndStartInfo) {
   };
   for (const auto& c : cases) {
     TempDir dir;
-    dest_ = dir.Sub("out");
+    dest_ = dir / "out";
     TUnZip uz;
     Prepare(uz, Fixture("zip_stored.zip"));
     uz.DoAll = c.do_all;
@@ -225,7 +225,7 @@ TEST_F(ExtractTest, BadPasswordHandlerSuppliesTheRightOne) {
 
   // A handler that gives the same password back ends the check at once.
   TempDir dir;
-  dest_ = dir.Sub("out");
+  dest_ = dir / "out";
   TUnZip uz2;
   Prepare(uz2, Fixture("7z_zipcrypto.zip"));
   uz2.Password = "wrong";
@@ -268,7 +268,7 @@ TEST_F(ExtractTest, OverwritePolicies) {
   };
   for (const auto& c : cases) {
     TempDir dir;
-    dest_ = dir.Sub("out");
+    dest_ = dir / "out";
     ASSERT_TRUE(platform::ForceDirectories(dest_));
     WriteBytes(Out("a.txt"), ToBytes("old"));
     TUnZip uz;
@@ -334,7 +334,7 @@ TEST_F(ExtractTest, ReplacedFileIsOnlyLostWhenTheNewOneIsGood) {
 
 TEST_F(ExtractTest, FlippedByteFailsTheCrcAndDeletesTheFile) {
   Bytes data = ReadBytes(Fixture("zip_stored.zip"));
-  const uint32_t off = Get32(data, data.size() - 6);  // central directory
+  const uint32_t off = Get32(data, data.size() - end_record::kSize + end_record::kDirectoryOffset);  // central directory
   // The last entry of the payload part: rand.bin, flip a byte in its middle.
   data[off / 2] ^= 0x40;
   TUnZip uz;
@@ -349,7 +349,7 @@ TEST_F(ExtractTest, FlippedByteFailsTheCrcAndDeletesTheFile) {
 
 TEST_F(ExtractTest, FlippedByteOfAnEncryptedEntryAsksForAnotherPassword) {
   Bytes data = ReadBytes(Fixture("zip_stored_pw.zip"));
-  const uint32_t off = Get32(data, data.size() - 6);
+  const uint32_t off = Get32(data, data.size() - end_record::kSize + end_record::kDirectoryOffset);
   data[off / 2] ^= 0x40;
   TUnZip uz;
   Prepare(uz, Write("flip_pw.zip", data));
@@ -367,7 +367,7 @@ TEST_F(ExtractTest, TruncatedArchiveEndsWithPrematureEnd) {
   TUnZip uz;
   Prepare(uz, Write("half.zip", data));
   EXPECT_THROW(uz.ExtractFiles(), EIncompleteZip);
-  uz.SetZipName(tmp_.Sub("half.zip"));
+  uz.SetZipName(tmp_ / "half.zip");
   uz.IncompleteZipMode = TIncompleteZipMode::izAssumeBad;
   try {
     uz.ExtractFiles();
@@ -413,13 +413,13 @@ TEST_F(ExtractTest, SizeMustMatchTheStatedSize) {
 // An entry whose data descriptor cannot be found never counts as extracted.
 TEST_F(ExtractTest, EntryWithUnknownSizesIsNeverReportedGood) {
   Bytes data = ReadBytes(Fixture("py_stream.zip"));
-  const size_t dir = Get32(data, data.size() - 6);
+  const size_t dir = Get32(data, data.size() - end_record::kSize + end_record::kDirectoryOffset);
   data[dir] = 'X';
   // The first descriptor (after "hello\n") gets a wrong compressed size.
   const Bytes desc = {'P', 'K', 7, 8};
   const auto at = std::search(data.begin(), data.end(), desc.begin(), desc.end());
   ASSERT_NE(at, data.end());
-  Set32(data, static_cast<size_t>(at - data.begin()) + 8, 1234);
+  Set32(data, static_cast<size_t>(at - data.begin()) + 8, 1234);  // signature, CRC, then the size
   TUnZip uz;
   Prepare(uz, Write("lost_desc.zip", data));
   const int result = uz.ExtractFiles();
@@ -431,7 +431,7 @@ TEST_F(ExtractTest, EntryWithUnknownSizesIsNeverReportedGood) {
 
 TEST_F(ExtractTest, UnreadableArchivesRaiseTheComponentErrors) {
   TUnZip uz;
-  Prepare(uz, tmp_.Sub("missing.zip"));
+  Prepare(uz, tmp_ / "missing.zip");
   EXPECT_THROW(uz.ExtractFiles(), platform::EFOpenError);
   Prepare(uz, Fixture("zip64.zip"));
   EXPECT_THROW(uz.ExtractFiles(), EBadZipFile);
@@ -460,7 +460,7 @@ TEST_F(ExtractTest, RandomDamageEndsInTheComponentsErrors) {
         data[rng() % data.size()] = static_cast<uint8_t>(rng());
     }
     TempDir dir;
-    dest_ = dir.Sub("out");
+    dest_ = dir / "out";
     TUnZip uz;
     Prepare(uz, Write("damaged.zip", data));
     uz.Password = "pw";
@@ -481,7 +481,7 @@ TEST_F(ExtractTest, RandomDamageEndsInTheComponentsErrors) {
     } catch (const platform::EListError&) {
       ++errors;  // two entries at the same offset
     }
-    for (const std::string& name : platform::ListDirectory(dir.Path()))
+    for (const std::string& name : platform::ListDirectory(dir.path()))
       EXPECT_TRUE(name == "out" || name == "damaged.zip") << name;
   }
   EXPECT_GT(runs, 0);
@@ -492,7 +492,7 @@ TEST_F(ExtractTest, RandomDamageEndsInTheComponentsErrors) {
 // Hostile paths
 
 TEST_F(ExtractTest, PathsThatClimbOutAreRefused) {
-  dest_ = tmp_.Sub("a\\b\\out");
+  dest_ = tmp_ / "a\\b\\out";
   TUnZip uz;
   Prepare(uz, Fixture("py_hostile.zip"));
   std::map<std::string, TSkipReason> skipped;
@@ -509,15 +509,15 @@ TEST_F(ExtractTest, PathsThatClimbOutAreRefused) {
   EXPECT_TRUE(platform::FileExists(Out("drive\\inside2.txt")));
   EXPECT_TRUE(platform::FileExists(Out("sub\\ok2.txt")));
   // Nothing above the destination.
-  EXPECT_EQ(platform::ListDirectory(tmp_.Sub("a\\b")), std::vector<std::string>{"out"});
-  EXPECT_EQ(platform::ListDirectory(tmp_.Sub("a")), std::vector<std::string>{"b"});
-  EXPECT_EQ(platform::ListDirectory(tmp_.Path()), std::vector<std::string>{"a"});
+  EXPECT_EQ(platform::ListDirectory(tmp_ / "a\\b"), std::vector<std::string>{"out"});
+  EXPECT_EQ(platform::ListDirectory(tmp_ / "a"), std::vector<std::string>{"b"});
+  EXPECT_EQ(platform::ListDirectory(tmp_.path()), std::vector<std::string>{"a"});
 }
 
 // Names of dots and spaces: Windows drops trailing dots and spaces, so there
 // ".. " is the parent folder; elsewhere such names are ordinary names.
 TEST_F(ExtractTest, DotAndSpaceNamesNeverLeaveTheDestination) {
-  dest_ = tmp_.Sub("a\\out");
+  dest_ = tmp_ / "a\\out";
   const std::string zip = Write("dots.zip", BuildArchive({{.name = ".. /x.txt", .data = ToBytes("x")},
                                                           {.name = "... /y.txt", .data = ToBytes("y")},
                                                           {.name = "ok/ .. /z.txt", .data = ToBytes("z")}}));
@@ -530,7 +530,7 @@ TEST_F(ExtractTest, DotAndSpaceNamesNeverLeaveTheDestination) {
   EXPECT_EQ(uz.ExtractFiles(), 3);
   EXPECT_TRUE(platform::FileExists(Out(".. \\x.txt")));
 #endif
-  EXPECT_EQ(platform::ListDirectory(tmp_.Sub("a")), std::vector<std::string>{"out"});
+  EXPECT_EQ(platform::ListDirectory(tmp_ / "a"), std::vector<std::string>{"out"});
 }
 
 TEST_F(ExtractTest, RootDirIsCutAndRootedFoldersStayBelowDest) {
@@ -561,9 +561,9 @@ TEST_F(ExtractTest, FolderEntriesFireOnlyStartEvent) {
 // Multi-disk sets
 
 TEST_F(ExtractTest, MissingDiskEndsTheWait) {
-  for (const char* name : {"split.zip", "split.z02"}) WriteBytes(tmp_.Sub(name), ReadBytes(Fixture(name)));
+  for (const char* name : {"split.zip", "split.z02"}) WriteBytes(tmp_ / name, ReadBytes(Fixture(name)));
   TUnZip uz;
-  Prepare(uz, tmp_.Sub("split.zip"));
+  Prepare(uz, tmp_ / "split.zip");
   try {
     uz.ExtractFiles();
     FAIL() << "no exception";

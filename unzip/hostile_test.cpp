@@ -41,8 +41,8 @@ struct RecordPos {
 };
 
 size_t EndRecordPos(const Bytes& b) {
-  for (size_t i = b.size() - 22 + 1; i-- > 0;)
-    if (Get32(b, i) == 0x06054B50) return i;
+  for (size_t i = b.size() - end_record::kSize + 1; i-- > 0;)
+    if (Get32(b, i) == kvtest::kEndRecordSig) return i;
   ADD_FAILURE() << "no end record";
   return 0;
 }
@@ -50,24 +50,21 @@ size_t EndRecordPos(const Bytes& b) {
 std::vector<RecordPos> Records(const Bytes& b) {
   std::vector<RecordPos> out;
   const size_t end = EndRecordPos(b);
-  size_t p = Get32(b, end + 16);
-  for (int i = 0; i < Get16(b, end + 10); ++i) {
-    out.push_back({p, Get32(b, p + 42)});
-    p += 46 + Get16(b, p + 28) + Get16(b, p + 30) + Get16(b, p + 32);
+  size_t p = Get32(b, end + end_record::kDirectoryOffset);
+  for (int i = 0; i < Get16(b, end + end_record::kEntries); ++i) {
+    out.push_back({p, Get32(b, p + central::kLocalHeaderOffset)});
+    p += central::kSize + Get16(b, p + central::kNameLength) + Get16(b, p + central::kExtraLength) +
+         Get16(b, p + central::kCommentLength);
   }
   return out;
-}
-
-void Set16(Bytes& b, size_t at, uint16_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
 }
 
 // The record of the stored name `name` (central directory order).
 RecordPos RecordOf(const Bytes& b, const std::string& name) {
   for (const RecordPos& r : Records(b)) {
-    const std::string n(b.begin() + static_cast<ptrdiff_t>(r.central + 46),
-                        b.begin() + static_cast<ptrdiff_t>(r.central + 46 + Get16(b, r.central + 28)));
+    const size_t at = r.central + central::kSize;
+    const std::string n(b.begin() + static_cast<ptrdiff_t>(at),
+                        b.begin() + static_cast<ptrdiff_t>(at + Get16(b, r.central + central::kNameLength)));
     if (n == name) return r;
   }
   ADD_FAILURE() << "no entry " << name;
@@ -76,7 +73,7 @@ RecordPos RecordOf(const Bytes& b, const std::string& name) {
 
 // Start of an entry's data behind its local header.
 size_t DataPos(const Bytes& b, const RecordPos& r) {
-  return r.local + 30 + Get16(b, r.local + 26) + Get16(b, r.local + 28);
+  return r.local + local::kSize + Get16(b, r.local + local::kNameLength) + Get16(b, r.local + local::kExtraLength);
 }
 
 // What one extraction run did.
@@ -112,8 +109,8 @@ class HostileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetHeadlessQuiet(true);
-    dest_ = tmp_.Sub("d1\\d2\\d3\\out");
-    platform::ForceDirectories(tmp_.Sub("d1\\d2\\d3"));
+    dest_ = tmp_ / "d1\\d2\\d3\\out";
+    platform::ForceDirectories(tmp_ / "d1\\d2\\d3");
   }
   void TearDown() override { platform::SetHeadlessQuiet(false); }
 
@@ -121,7 +118,7 @@ class HostileTest : public ::testing::Test {
   // change the component before the run.
   Outcome Run(const Bytes& archive, const std::function<void(TUnZip&)>& setup = nullptr) {
     Outcome o;
-    const std::string zip = tmp_.Sub("arch.zip");
+    const std::string zip = tmp_ / "arch.zip";
     WriteBytes(zip, archive);
     {
       TUnZip uz;
@@ -160,7 +157,7 @@ class HostileTest : public ::testing::Test {
   // next run), anything else but the archive and the folders above it.
   void Collect(Outcome& o) {
     namespace fs = std::filesystem;
-    const fs::path root(tmp_.Path());
+    const fs::path root(platform::HostPath(tmp_.path()));
     const fs::path dest = root / "d1" / "d2" / "d3" / "out";
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
@@ -361,8 +358,8 @@ struct RecordCase {
 
 void SetTotal(Bytes& b, uint16_t n) {
   const size_t e = EndRecordPos(b);
-  Set16(b, e + 8, n);
-  Set16(b, e + 10, n);
+  Set16(b, e + end_record::kEntriesOnDisk, n);
+  Set16(b, e + end_record::kEntries, n);
 }
 void SetCentral32(Bytes& b, const std::string& name, size_t field, uint32_t v) {
   Set32(b, RecordOf(b, name).central + field, v);
@@ -389,81 +386,81 @@ TEST_F(HostileTest, DirectoryRecordsThatLie) {
       {{"65535 claimed (saturated)", [](Bytes& b) { SetTotal(b, 0xFFFF); }}, kZip64, 0, {}, {}},
       // End record: offsets and sizes past the end, or negative as signed values.
       {{"directory offset past the end",
-        [](Bytes& b) { Set32(b, EndRecordPos(b) + 16, static_cast<uint32_t>(b.size() + 100)); }},
+        [](Bytes& b) { Set32(b, EndRecordPos(b) + end_record::kDirectoryOffset, static_cast<uint32_t>(b.size() + 100)); }},
        nullptr, 6, kAllFiles, {}},
-      {{"directory offset 0x80000000", [](Bytes& b) { Set32(b, EndRecordPos(b) + 16, 0x80000000); }},
+      {{"directory offset 0x80000000", [](Bytes& b) { Set32(b, EndRecordPos(b) + end_record::kDirectoryOffset, 0x80000000); }},
        nullptr, 6, kAllFiles, {}},
-      {{"directory offset 0xFFFFFFF0", [](Bytes& b) { Set32(b, EndRecordPos(b) + 16, 0xFFFFFFF0); }},
+      {{"directory offset 0xFFFFFFF0", [](Bytes& b) { Set32(b, EndRecordPos(b) + end_record::kDirectoryOffset, 0xFFFFFFF0); }},
        nullptr, 6, kAllFiles, {}},
-      {{"directory offset 0xFFFFFFFF (saturated)", [](Bytes& b) { Set32(b, EndRecordPos(b) + 16, 0xFFFFFFFF); }},
+      {{"directory offset 0xFFFFFFFF (saturated)", [](Bytes& b) { Set32(b, EndRecordPos(b) + end_record::kDirectoryOffset, 0xFFFFFFFF); }},
        kZip64, 0, {}, {}},
-      {{"directory size 0xFFFFFFFF (saturated)", [](Bytes& b) { Set32(b, EndRecordPos(b) + 12, 0xFFFFFFFF); }},
+      {{"directory size 0xFFFFFFFF (saturated)", [](Bytes& b) { Set32(b, EndRecordPos(b) + end_record::kDirectorySize, 0xFFFFFFFF); }},
        kZip64, 0, {}, {}},
-      {{"directory size 0x80000000", [](Bytes& b) { Set32(b, EndRecordPos(b) + 12, 0x80000000); }},
+      {{"directory size 0x80000000", [](Bytes& b) { Set32(b, EndRecordPos(b) + end_record::kDirectorySize, 0x80000000); }},
        nullptr, 6, kAllFiles, {}},
-      {{"comment length 65535", [](Bytes& b) { Set16(b, EndRecordPos(b) + 20, 0xFFFF); }},
+      {{"comment length 65535", [](Bytes& b) { Set16(b, EndRecordPos(b) + end_record::kCommentLength, 0xFFFF); }},
        nullptr, 6, kAllFiles, {}},
-      {{"disk number 5 of a set", [](Bytes& b) { Set16(b, EndRecordPos(b) + 4, 5); }},
+      {{"disk number 5 of a set", [](Bytes& b) { Set16(b, EndRecordPos(b) + end_record::kThisDisk, 5); }},
        "EUserCanceled User canceled loading new disk.", 0, {}, {}},
-      {{"directory on disk 3 of a single archive", [](Bytes& b) { Set16(b, EndRecordPos(b) + 6, 3); }},
+      {{"directory on disk 3 of a single archive", [](Bytes& b) { Set16(b, EndRecordPos(b) + end_record::kDirectoryDisk, 3); }},
        nullptr, 6, kAllFiles, {}},
       {{"no end record", [](Bytes& b) { b[EndRecordPos(b)] = 'X'; }}, "EIncompleteZip Incomplete Zip File", 0, {},
        {}},
       // Central headers: local-header offsets past the end or negative.
       {{"local header past the end",
-        [](Bytes& b) { SetCentral32(b, "a.txt", 42, static_cast<uint32_t>(b.size() + 10)); }},
+        [](Bytes& b) { SetCentral32(b, "a.txt", central::kLocalHeaderOffset, static_cast<uint32_t>(b.size() + 10)); }},
        kPremature, 0, kAllButA, {}},
-      {{"local header at 0xFFFFFFFF", [](Bytes& b) { SetCentral32(b, "a.txt", 42, 0xFFFFFFFF); }}, kPremature, 0,
+      {{"local header at 0xFFFFFFFF", [](Bytes& b) { SetCentral32(b, "a.txt", central::kLocalHeaderOffset, 0xFFFFFFFF); }}, kPremature, 0,
        kAllButA, {}},
-      {{"local header at -30", [](Bytes& b) { SetCentral32(b, "a.txt", 42, 0xFFFFFFE2); }}, kPremature, 0,
+      {{"local header at -30", [](Bytes& b) { SetCentral32(b, "a.txt", central::kLocalHeaderOffset, 0xFFFFFFE2); }}, kPremature, 0,
        kAllButA, {}},
       {{"local header 10 bytes before the end",
-        [](Bytes& b) { SetCentral32(b, "a.txt", 42, static_cast<uint32_t>(b.size() - 10)); }},
+        [](Bytes& b) { SetCentral32(b, "a.txt", central::kLocalHeaderOffset, static_cast<uint32_t>(b.size() - 10)); }},
        kPremature, 0, kAllButA, {}},
       {{"local header inside another entry's data",
-        [](Bytes& b) { SetCentral32(b, "a.txt", 42, static_cast<uint32_t>(DataPos(b, RecordOf(b, "sub/b.txt")) + 100)); }},
+        [](Bytes& b) { SetCentral32(b, "a.txt", central::kLocalHeaderOffset, static_cast<uint32_t>(DataPos(b, RecordOf(b, "sub/b.txt")) + 100)); }},
        nullptr, 5, kAllButA, {"a.txt"}},
       // Sizes: past the end, 4 GB on a tiny entry, 0 for data.
-      {{"compressed size 0xFFFFFFFF", [](Bytes& b) { SetCentral32(b, "a.txt", 20, 0xFFFFFFFF); }}, kPremature, 0,
+      {{"compressed size 0xFFFFFFFF", [](Bytes& b) { SetCentral32(b, "a.txt", central::kPackedSize, 0xFFFFFFFF); }}, kPremature, 0,
        kAllButA, {}},
-      {{"compressed size 0x80000000", [](Bytes& b) { SetCentral32(b, "a.txt", 20, 0x80000000); }}, kPremature, 0,
+      {{"compressed size 0x80000000", [](Bytes& b) { SetCentral32(b, "a.txt", central::kPackedSize, 0x80000000); }}, kPremature, 0,
        kAllButA, {}},
-      {{"uncompressed size 4 GB", [](Bytes& b) { SetCentral32(b, "a.txt", 24, 0xFFFFFFFF); }}, nullptr, 5,
+      {{"uncompressed size 4 GB", [](Bytes& b) { SetCentral32(b, "a.txt", central::kUnpackedSize, 0xFFFFFFFF); }}, nullptr, 5,
        kAllButA, {"a.txt"}},
-      {{"uncompressed size 0x80000000", [](Bytes& b) { SetCentral32(b, "a.txt", 24, 0x80000000); }}, nullptr, 5,
+      {{"uncompressed size 0x80000000", [](Bytes& b) { SetCentral32(b, "a.txt", central::kUnpackedSize, 0x80000000); }}, nullptr, 5,
        kAllButA, {"a.txt"}},
-      {{"uncompressed size 0", [](Bytes& b) { SetCentral32(b, "a.txt", 24, 0); }}, nullptr, 5, kAllButA, {"a.txt"}},
-      {{"uncompressed size 1 below", [](Bytes& b) { SetCentral32(b, "sub/b.txt", 24, 23892); }}, nullptr, 5,
+      {{"uncompressed size 0", [](Bytes& b) { SetCentral32(b, "a.txt", central::kUnpackedSize, 0); }}, nullptr, 5, kAllButA, {"a.txt"}},
+      {{"uncompressed size 1 below", [](Bytes& b) { SetCentral32(b, "sub/b.txt", central::kUnpackedSize, 23892); }}, nullptr, 5,
        {"a.txt", "sub/deeper/rand.bin", "sub/empty"}, {"sub\\b.txt"}},
       {{"both sizes 4 GB",
         [](Bytes& b) {
-          SetCentral32(b, "a.txt", 20, 0xFFFFFFFF);
-          SetCentral32(b, "a.txt", 24, 0xFFFFFFFF);
+          SetCentral32(b, "a.txt", central::kPackedSize, 0xFFFFFFFF);
+          SetCentral32(b, "a.txt", central::kUnpackedSize, 0xFFFFFFFF);
         }},
        kPremature, 0, kAllButA, {}},
       // Name and extra lengths that run past the record.
-      {{"local name length 65535", [](Bytes& b) { Set16(b, RecordOf(b, "a.txt").local + 26, 0xFFFF); }},
+      {{"local name length 65535", [](Bytes& b) { Set16(b, RecordOf(b, "a.txt").local + local::kNameLength, 0xFFFF); }},
        kPremature, 0, kAllButA, {}},
-      {{"local extra length 65535", [](Bytes& b) { Set16(b, RecordOf(b, "sub/b.txt").local + 28, 0xFFFF); }},
+      {{"local extra length 65535", [](Bytes& b) { Set16(b, RecordOf(b, "sub/b.txt").local + local::kExtraLength, 0xFFFF); }},
        nullptr, 5, {"a.txt", "sub/deeper/rand.bin", "sub/empty"}, {"sub\\b.txt"}},
-      {{"central name length 65535", [](Bytes& b) { Set16(b, RecordOf(b, "a.txt").central + 28, 0xFFFF); }},
+      {{"central name length 65535", [](Bytes& b) { Set16(b, RecordOf(b, "a.txt").central + central::kNameLength, 0xFFFF); }},
        kNotValid, 0, {}, {}},
-      {{"central extra length 65535", [](Bytes& b) { Set16(b, RecordOf(b, "sub/b.txt").central + 30, 0xFFFF); }},
+      {{"central extra length 65535", [](Bytes& b) { Set16(b, RecordOf(b, "sub/b.txt").central + central::kExtraLength, 0xFFFF); }},
        kNotValid, 0, {}, {}},
       {{"central comment length 65535",
-        [](Bytes& b) { Set16(b, RecordOf(b, "sub/b.txt").central + 32, 0xFFFF); }},
+        [](Bytes& b) { Set16(b, RecordOf(b, "sub/b.txt").central + central::kCommentLength, 0xFFFF); }},
        kNotValid, 0, {}, {}},
       // Methods nobody knows.
-      {{"method 7", [](Bytes& b) { Set16(b, RecordOf(b, "a.txt").central + 10, 7); }}, nullptr, 5, kAllButA,
+      {{"method 7", [](Bytes& b) { Set16(b, RecordOf(b, "a.txt").central + central::kMethod, 7); }}, nullptr, 5, kAllButA,
        {"a.txt"}},
-      {{"method 65535", [](Bytes& b) { Set16(b, RecordOf(b, "a.txt").central + 10, 0xFFFF); }}, nullptr, 5,
+      {{"method 65535", [](Bytes& b) { Set16(b, RecordOf(b, "a.txt").central + central::kMethod, 0xFFFF); }}, nullptr, 5,
        kAllButA, {"a.txt"}},
       // Many central entries pointing at one local header (a non-recursive
       // zip bomb): two entries with the same local header are refused.
       {{"every entry points at a.txt",
         [](Bytes& b) {
           const auto l = static_cast<uint32_t>(RecordOf(b, "a.txt").local);
-          for (const RecordPos& r : Records(b)) Set32(b, r.central + 42, l);
+          for (const RecordPos& r : Records(b)) Set32(b, r.central + central::kLocalHeaderOffset, l);
         }},
        "EListError Duplicate Object index", 0, {}, {}},
       // A damaged directory: rebuilt from the local headers, up to garbage.
@@ -479,7 +476,7 @@ TEST_F(HostileTest, DirectoryRecordsThatLie) {
       {{"no central signature, a local header claims 4 GB",
         [](Bytes& b) {
           for (const RecordPos& r : Records(b)) b[r.central] = 'X';
-          Set32(b, RecordOf(b, "sub/b.txt").local + 18, 0xFFFFFFFF);
+          Set32(b, RecordOf(b, "sub/b.txt").local + local::kPackedSize, 0xFFFFFFFF);
         }},
        nullptr, 1, {}, {"sub\\b.txt"}},  // the scan ends there; the entry stops at its stated size
       {{"no central signature, no local header",
@@ -517,9 +514,9 @@ TEST_F(HostileTest, DirectoryRecordsThatLie) {
 // A password other than `right` whose 12-byte header ends in the entry's
 // check byte: it passes the check and decrypts garbage.
 std::string PasswordPassingTheCheck(const Bytes& b, const RecordPos& r, const std::string& right) {
-  const bool descriptor = (Get16(b, r.central + 8) & 8) != 0;
-  const auto check =
-      static_cast<uint8_t>(descriptor ? Get16(b, r.central + 12) >> 8 : Get32(b, r.central + 16) >> 24);
+  const bool descriptor = (Get16(b, r.central + central::kFlags) & 8) != 0;
+  const auto check = static_cast<uint8_t>(descriptor ? Get16(b, r.central + central::kDosTime) >> 8
+                                                     : Get32(b, r.central + central::kCrc32) >> 24);
   const size_t data = DataPos(b, r);
   for (int i = 0; i < 100000; ++i) {
     const std::string candidate = "wrong" + std::to_string(i);
@@ -591,7 +588,7 @@ TEST_F(HostileTest, EncryptedEntriesSmallerThanTheirHeader) {
     for (uint32_t size : {0u, 1u, 11u, 12u}) {
       SCOPED_TRACE(std::string(fixture) + " size " + std::to_string(size));
       Bytes b = ReadBytes(Fixture(fixture));
-      SetCentral32(b, "sub/b.txt", 20, size);
+      SetCentral32(b, "sub/b.txt", central::kPackedSize, size);
       const Outcome o = Run(b, [](TUnZip& uz) { uz.Password = "secret"; });
       EXPECT_TRUE(o.outside.empty()) << Describe(o);
       ASSERT_TRUE(o.result.has_value()) << Describe(o);
@@ -605,7 +602,7 @@ TEST_F(HostileTest, EncryptedEntriesSmallerThanTheirHeader) {
   // The last entry of a hand-made archive with 5 bytes of data: its header
   // is read into the central directory.
   Bytes b = BuildArchive({{.name = "s.txt", .data = ToBytes("secret data"), .password = "pw"}});
-  SetCentral32(b, "s.txt", 20, 5);
+  SetCentral32(b, "s.txt", central::kPackedSize, 5);
   const Outcome o = Run(b, [](TUnZip& uz) { uz.Password = "pw"; });
   ASSERT_TRUE(o.result.has_value()) << Describe(o);
   EXPECT_EQ(*o.result, 0) << Describe(o);
@@ -681,13 +678,13 @@ TEST_F(HostileTest, EveryDecoderOnDamagedEntriesOfRealTools) {
       SCOPED_TRACE(std::string(src.fixture) + " " + src.entry + ": " + damages[d]);
       Bytes b = base;
       const RecordPos r = RecordOf(b, src.entry);
-      const uint32_t packed = Get32(b, r.central + 20);
-      if (d == 0) Set32(b, r.central + 20, packed / 2);
+      const uint32_t packed = Get32(b, r.central + central::kPackedSize);
+      if (d == 0) Set32(b, r.central + central::kPackedSize, packed / 2);
       if (d == 1) {
         const Bytes noise = RandomBytes(packed, packed);
         std::copy(noise.begin(), noise.end(), b.begin() + static_cast<ptrdiff_t>(DataPos(b, r)));
       }
-      if (d == 2) Set32(b, r.central + 24, 1000);
+      if (d == 2) Set32(b, r.central + central::kUnpackedSize, 1000);
       const Outcome o = Run(b);
       EXPECT_TRUE(o.outside.empty()) << Describe(o);
       ASSERT_TRUE(o.result.has_value()) << Describe(o);
@@ -715,7 +712,7 @@ Bytes OverlappingArchive(int n, size_t kernel_size, std::vector<Bytes>& contents
     const std::string name = "f" + std::to_string(i) + ".bin";
     contents[i] = tail;
     Bytes h;
-    Put32(h, 0x04034B50);
+    Put32(h, kvtest::kLocalHeaderSig);
     Put16(h, 20);
     Put16(h, 0);
     Put16(h, 0);
@@ -734,20 +731,20 @@ Bytes OverlappingArchive(int n, size_t kernel_size, std::vector<Bytes>& contents
   uint32_t offset = 0;
   for (int i = 0; i < n; ++i) {
     const Bytes& h = headers[i];
-    Put32(central, 0x02014B50);
+    Put32(central, kvtest::kCentralHeaderSig);
     Put16(central, 20);
-    central.insert(central.end(), h.begin() + 4, h.begin() + 30);  // version needed .. extra length
+    central.insert(central.end(), h.begin() + local::kVersionNeeded, h.begin() + local::kSize);  // .. extra length
     Put16(central, 0);
     Put16(central, 0);
     Put16(central, 0);
     Put32(central, 0x20);
     Put32(central, offset);
-    central.insert(central.end(), h.begin() + 30, h.end());  // the name
+    central.insert(central.end(), h.begin() + local::kSize, h.end());  // the name
     offset += static_cast<uint32_t>(h.size());
   }
   const auto dir = static_cast<uint32_t>(out.size());
   out.insert(out.end(), central.begin(), central.end());
-  Put32(out, 0x06054B50);
+  Put32(out, kvtest::kEndRecordSig);
   Put32(out, 0);
   Put16(out, static_cast<uint16_t>(n));
   Put16(out, static_cast<uint16_t>(n));
@@ -798,11 +795,11 @@ TEST_F(HostileTest, GarbageWithSignaturesEndsInTheComponentsErrors) {
       const size_t at = rng() % (b.size() - 4);
       std::memcpy(&b[at], sigs[rng() % 4], 4);
       // Small sizes and offsets now and then, so that records point inside.
-      if (at + 30 < b.size() && rng() % 2) {
-        Set32(b, at + 18, rng() % 300);
-        Set32(b, at + 22, rng() % 300);
-        Set16(b, at + 26, static_cast<uint16_t>(rng() % 20));
-        Set16(b, at + 28, 0);
+      if (at + local::kSize < b.size() && rng() % 2) {
+        Set32(b, at + local::kPackedSize, rng() % 300);
+        Set32(b, at + local::kUnpackedSize, rng() % 300);
+        Set16(b, at + local::kNameLength, static_cast<uint16_t>(rng() % 20));
+        Set16(b, at + local::kExtraLength, 0);
       }
     }
     const Outcome o = Run(b, [seed](TUnZip& uz) {

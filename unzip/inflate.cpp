@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "unzip/huffman.h"
+#include "unzip/zip_crypto.h"
 
 namespace {
 
@@ -58,6 +59,17 @@ inline void Copy8(uint8_t* dst, const uint8_t* src) {
   std::memcpy(dst, &v, 8);
 }
 
+// With decryption left to the decoder: decrypts the buffered input up to
+// `through` (at least a little more, at most to the chunk's end).
+inline void PlainThrough(UnzipWork& w, const uint8_t* through) {
+  if (w.Keys == nullptr || through <= w.PlainEnd) return;
+  const uint8_t* const chunk_end = w.InputPos + w.InputCount;
+  const uint8_t* const end = std::min<const uint8_t*>(std::max<const uint8_t*>(through, w.PlainEnd + 64), chunk_end);
+  if (end <= w.PlainEnd) return;
+  DecryptBuffer(*w.Keys, w.PlainEnd, static_cast<size_t>(end - w.PlainEnd));
+  w.PlainEnd += end - w.PlainEnd;
+}
+
 // Careful bit reader: one byte at a time through ReadByte. Once the entry's
 // data has ended every further byte repeats the last one; asking for more
 // than a few such bytes means the stream is broken (a valid one never needs
@@ -67,6 +79,7 @@ inline bool Need(InflateState& s, uint32_t n) {
   UnzipWork& w = s.w;
   if (w.InputCount >= 8 && w.CompressedLeft >= 8) {
     // Enough of the entry's data buffered: whole bytes up to 56 bits at once.
+    PlainThrough(w, w.InputPos + 8);
     const uint32_t take = (63 - s.BitCount) >> 3;
     s.BitBuffer |= (Load64(w.InputPos) & Mask(take * 8)) << s.BitCount;
     s.BitCount += take * 8;
@@ -76,6 +89,7 @@ inline bool Need(InflateState& s, uint32_t n) {
     return true;
   }
   while (s.BitCount < n) {
+    if (w.InputCount > 0) PlainThrough(w, w.InputPos + 1);
     if (ReadByte(s.w, s.w.LastByte) == 0 && ++s.BytesPastEnd > kMaxBytesPastEnd) return false;
     s.BitBuffer |= static_cast<uint64_t>(s.w.LastByte & 0xFF) << s.BitCount;
     s.BitCount += 8;
@@ -310,6 +324,18 @@ int InflateCodes(InflateState& s, const HuffEntry* lit_table, const HuffEntry* d
       const uint8_t* const in_start = w.InputPos;
       const uint8_t* in = in_start;
       const uint8_t* const in_end = in_start + avail;
+      // Decryption left to the decoder runs here, a byte per symbol, beside
+      // the decoding: the two serial chains overlap. `dec` is the end of the
+      // plain bytes (in_end when there is nothing to decrypt); refills only
+      // load plain bytes.
+      uint8_t* dec = w.Keys != nullptr ? std::min(w.PlainEnd, const_cast<uint8_t*>(in_end))
+                                       : const_cast<uint8_t*>(in_end);
+      uint32_t k0 = 0, k1 = 0, k2 = 0;
+      if (w.Keys != nullptr) {
+        k0 = w.Keys->k0;
+        k1 = w.Keys->k1;
+        k2 = w.Keys->k2;
+      }
       uint64_t bits = s.BitBuffer;
       uint32_t count = s.BitCount;
       uint32_t pos = s.WindowPos;
@@ -317,7 +343,14 @@ int InflateCodes(InflateState& s, const HuffEntry* lit_table, const HuffEntry* d
       // Below this window position neither a literal pair nor a match can
       // reach the window end: the tight path needs no end-of-window checks.
       constexpr uint32_t kSafePos = kWindow - 258 - 2;
-      while (in_end - in >= 8) {
+      for (;;) {
+        if (dec - in < 8) {
+          if (dec == in_end) break;
+          // Decryption fell behind: a few bytes at once.
+          const uint8_t* const until = std::min<const uint8_t*>(dec + 16, in_end);
+          while (dec < until) DecryptStep(k0, k1, k2, dec++);
+          continue;
+        }
         // One symbol (code, length, distance, extra bits) takes at most 48
         // bits: a refill leaves at least 56.
         bits |= Load64(in) << count;
@@ -325,7 +358,7 @@ int InflateCodes(InflateState& s, const HuffEntry* lit_table, const HuffEntry* d
         count |= 56;
         // The tight path refills before it looks at the input left: it needs
         // 8 more bytes of the chunk after this refill's advance (up to 7).
-        if (pos <= kSafePos && in_end - in >= 8) {
+        if (pos <= kSafePos && dec - in >= 8) {
           // Every step below leaves at least 56 bits in the buffer and the
           // packed entry of the next code looked up (`e`), so the lookup of
           // the next code overlaps with storing and copying this one.
@@ -344,7 +377,8 @@ int InflateCodes(InflateState& s, const HuffEntry* lit_table, const HuffEntry* d
               in += (63 - count) >> 3;
               count |= 56;
               e = next;
-              if (pos > kSafePos || in_end - in < 8) break;
+              if (dec < in_end) DecryptStep(k0, k1, k2, dec++);
+              if (pos > kSafePos || dec - in < 8) break;
               continue;
             }
             if (e & (kFastSlow | kFastEnd)) {
@@ -392,7 +426,8 @@ int InflateCodes(InflateState& s, const HuffEntry* lit_table, const HuffEntry* d
               }
               pos = s.WindowPos;
             }
-            if (pos > kSafePos || in_end - in < 8) break;
+            if (dec < in_end) DecryptStep(k0, k1, k2, dec++);
+            if (pos > kSafePos || dec - in < 8) break;
           }
           if (result >= 0) break;
           if (!checked) continue;  // the loop head decides how to go on
@@ -503,6 +538,12 @@ int InflateCodes(InflateState& s, const HuffEntry* lit_table, const HuffEntry* d
       s.BitBuffer = bits & Mask(count);
       s.BitCount = count;
       s.WindowPos = pos;
+      if (w.Keys != nullptr) {
+        w.Keys->k0 = k0;
+        w.Keys->k1 = k1;
+        w.Keys->k2 = k2;
+        w.PlainEnd = std::max(w.PlainEnd, dec);
+      }
       const auto consumed = static_cast<uint16_t>(in - in_start);
       w.InputPos = in;
       w.InputCount = static_cast<uint16_t>(w.InputCount - consumed);
@@ -552,6 +593,7 @@ int InflateStored(InflateState& s) {
     const uint32_t avail = BufferedInput(w);
     if (avail > 0) {
       const uint32_t n = std::min({len, avail, kWindow - s.WindowPos});
+      PlainThrough(w, w.InputPos + n);
       std::memcpy(w.Window.get() + s.WindowPos, w.InputPos, n);
       w.InputPos += n;
       w.InputCount = static_cast<uint16_t>(w.InputCount - n);
@@ -683,6 +725,16 @@ int InflateBlock(InflateState& s, bool& last_block) {
 }  // namespace
 
 int InflateWithResult(UnzipWork& w) {
+  // Takes the decryption of each chunk from the host (see DecryptChunk);
+  // the next decoder gets plain chunks again, also after an exception.
+  struct LazyDecryption {
+    UnzipWork& w;
+    explicit LazyDecryption(UnzipWork& work) : w(work) { w.DecryptLazily = true; }
+    ~LazyDecryption() {
+      w.DecryptLazily = false;
+      w.Keys = nullptr;
+    }
+  } lazy(w);
   InflateState s(w);
   bool last_block = false;
   do {

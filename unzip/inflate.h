@@ -6,7 +6,9 @@
 // FlushOutput. On invalid data it stops at once without writing its pending
 // window or output; the entry then fails its CRC check. Its decoding tables
 // are released on every path, exceptions included; it raises whatever the
-// host raises (input chunks, output pieces).
+// host raises (input chunks, output pieces). For an encrypted entry it
+// takes over the decryption of each chunk (UnzipWork::DecryptLazily) and
+// runs it beside the decoding.
 #pragma once
 
 #include <cstdint>

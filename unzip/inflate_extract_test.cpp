@@ -34,7 +34,7 @@ Extracted ExtractAll(const std::string& archive) {
   uz.RecreateDirs = true;
   uz.OverwriteMode = TUZOverwriteMode::Always;
   uz.DoAll = true;
-  uz.SetDestDir(dir.Sub("out"));
+  uz.SetDestDir(dir / "out");
   uz.SetZipName(InflateFixture(archive));
   uz.Password = "5763049182736450918273645091827364";
   uz.OnBadCRC = [&](TUnZip& u, uint32_t, uint32_t, int i) { out.failures.push_back("crc " + u.EntryPath(i)); };
@@ -43,7 +43,7 @@ Extracted ExtractAll(const std::string& archive) {
   };
   uz.OnEndUnZip = [&](TUnZip&, int, const std::string&) { ++out.ended; };
   out.result = uz.ExtractFiles();
-  for (const char* f : kFiles) out.files[f] = ReadBytes(platform::JoinPath(dir.Sub("out"), f));
+  for (const char* f : kFiles) out.files[f] = ReadBytes(platform::JoinPath(dir / "out", f));
   return out;
 }
 
@@ -107,7 +107,7 @@ TEST(InflateOutOfMemory, MessageBoxAndFailedEntry) {
     uz.RecreateDirs = true;
     uz.OverwriteMode = TUZOverwriteMode::Always;
     uz.DoAll = true;
-    uz.SetDestDir(dir.Sub("out"));
+    uz.SetDestDir(dir / "out");
     uz.SetZipName(InflateFixture("infozip_9.zip"));
     uz.OnBadCRC = [&](TUnZip& u, uint32_t, uint32_t, int i) { bad_crc.push_back(u.EntryPath(i)); };
     uz.OnEndUnZip = [&](TUnZip&, int, const std::string&) { ++ended; };
@@ -124,7 +124,7 @@ TEST(InflateOutOfMemory, MessageBoxAndFailedEntry) {
     EXPECT_EQ(ui.shown[i], "Error: *** inflate out of memory ***");
     EXPECT_EQ(ui.kinds[i], platform::MsgKind::kError);
   }
-  EXPECT_TRUE(ReadBytes(platform::JoinPath(dir.Sub("out"), "TEXT.TXT")).empty());
+  EXPECT_TRUE(ReadBytes(platform::JoinPath(dir / "out", "TEXT.TXT")).empty());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/zip_bytes.h"
 #include "unzip/crc32.h"
 #include "unzip/huffman.h"
 #include "unzip/unzip_work.h"
@@ -45,7 +46,7 @@ class VectorHost : public UnzipHost {
     if (chunks == fail_at_chunk) throw ReadFailure{};
     const size_t n = std::min(chunk_, input_.size() - pos_);
     std::memcpy(w.InputBuffer.get(), input_.data() + pos_, n);
-    if (keys) DecryptBuffer(*keys, w.InputBuffer.get(), n);
+    if (keys) DecryptChunk(w, *keys, static_cast<uint16_t>(n));
     pos_ += n;
     ++chunks;
     return static_cast<uint16_t>(n);
@@ -207,9 +208,6 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
 }
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) { return Le16(p) | static_cast<uint32_t>(Le16(p + 2)) << 16; }
-
 struct ZipEntry {
   std::string name;
   uint16_t flags, method;
@@ -220,24 +218,26 @@ struct ZipEntry {
 // Entries of an archive, read through its central directory.
 std::vector<ZipEntry> ReadZip(const std::vector<uint8_t>& zip) {
   std::vector<ZipEntry> entries;
-  size_t end = zip.size() - 22;
-  while (end > 0 && Le32(&zip[end]) != 0x06054B50) --end;
-  size_t p = Le32(&zip[end + 16]);
-  const int n = Le16(&zip[end + 10]);
+  using namespace kvtest;
+  size_t end = zip.size() - end_record::kSize;
+  while (end > 0 && Get32(zip, end) != kEndRecordSig) --end;
+  size_t p = Get32(zip, end + end_record::kDirectoryOffset);
+  const int n = Get16(zip, end + end_record::kEntries);
   for (int i = 0; i < n; ++i) {
     ZipEntry e;
-    e.flags = Le16(&zip[p + 8]);
-    e.method = Le16(&zip[p + 10]);
-    e.dos_time = Le32(&zip[p + 12]);
-    e.crc = Le32(&zip[p + 16]);
-    e.packed = Le32(&zip[p + 20]);
-    e.unpacked = Le32(&zip[p + 24]);
-    const int name_len = Le16(&zip[p + 28]);
-    e.name.assign(reinterpret_cast<const char*>(&zip[p + 46]), name_len);
-    const size_t local = Le32(&zip[p + 42]);
-    const size_t data = local + 30 + Le16(&zip[local + 26]) + Le16(&zip[local + 28]);
+    e.flags = Get16(zip, p + central::kFlags);
+    e.method = Get16(zip, p + central::kMethod);
+    e.dos_time = Get32(zip, p + central::kDosTime);
+    e.crc = Get32(zip, p + central::kCrc32);
+    e.packed = Get32(zip, p + central::kPackedSize);
+    e.unpacked = Get32(zip, p + central::kUnpackedSize);
+    const int name_len = Get16(zip, p + central::kNameLength);
+    e.name.assign(reinterpret_cast<const char*>(&zip[p + central::kSize]), name_len);
+    const size_t at = Get32(zip, p + central::kLocalHeaderOffset);
+    const size_t data =
+        at + local::kSize + Get16(zip, at + local::kNameLength) + Get16(zip, at + local::kExtraLength);
     e.data.assign(zip.begin() + data, zip.begin() + data + e.packed);
-    p += 46 + name_len + Le16(&zip[p + 30]) + Le16(&zip[p + 32]);
+    p += central::kSize + name_len + Get16(zip, p + central::kExtraLength) + Get16(zip, p + central::kCommentLength);
     entries.push_back(e);
   }
   return entries;
@@ -280,6 +280,53 @@ TEST(InflateLarge, WholeChunksAreNeverReadPast) {
   EXPECT_EQ(r.result, kInflateOk);
   EXPECT_EQ(r.output.size(), e.unpacked);
   EXPECT_EQ(ReferenceCrc(r.output), e.crc);
+}
+
+// Traditional encryption of `plain` with keys set up from `password`.
+std::vector<uint8_t> Encrypt(const std::vector<uint8_t>& plain, const char* password) {
+  ZipKeys keys;
+  keys.Init(password);
+  std::vector<uint8_t> out(plain.size());
+  for (size_t i = 0; i < plain.size(); ++i) {
+    const uint32_t t = (keys.k2 & 0xFFFF) | 2;
+    out[i] = static_cast<uint8_t>(plain[i] ^ ((t * (t ^ 1)) >> 8));
+    keys.Update(plain[i]);
+  }
+  return out;
+}
+
+// Decryption of an encrypted entry is left to the decoder, which runs it
+// beside the decoding of whole chunks: the output, its pieces and the input
+// accounting are those of the same data unencrypted, with the input in whole
+// chunks and in odd-sized ones.
+TEST(InflateLarge, EncryptedEntryDecodesAsThePlainOne) {
+  const auto zip = ReadFile("../tests/fixtures/inflate/infozip_9_large.zip");
+  const auto entries = ReadZip(zip);
+  ASSERT_EQ(entries.size(), 1u);
+  const std::vector<uint8_t>& data = entries[0].data;
+  const std::vector<uint8_t> encrypted = Encrypt(data, "pw");
+  for (size_t chunk : {size_t{UnzipWork::kChunk}, size_t{12345}, size_t{100}}) {
+    SCOPED_TRACE(chunk);
+    const Decoded plain = InflateBytes(data, chunk, nullptr);
+    ZipKeys keys;
+    keys.Init("pw");
+    const Decoded r = InflateBytes(encrypted, chunk, &keys);
+    EXPECT_EQ(r.result, kInflateOk);
+    EXPECT_EQ(ReferenceCrc(r.output), entries[0].crc);
+    EXPECT_TRUE(r.output == plain.output);
+    EXPECT_EQ(r.pieces, plain.pieces);
+    EXPECT_EQ(r.compressed_left, plain.compressed_left);
+  }
+  // Damaged data fails the same way encrypted or not.
+  std::vector<uint8_t> damaged = data;
+  damaged[damaged.size() / 2] ^= 0x5A;
+  const Decoded plain = InflateBytes(damaged, UnzipWork::kChunk, nullptr);
+  ZipKeys keys;
+  keys.Init("pw");
+  const Decoded r = InflateBytes(Encrypt(damaged, "pw"), UnzipWork::kChunk, &keys);
+  EXPECT_EQ(r.result, plain.result);
+  EXPECT_TRUE(r.output == plain.output);
+  EXPECT_EQ(r.compressed_left, plain.compressed_left);
 }
 
 class RealArchive : public testing::TestWithParam<const char*> {};

@@ -15,7 +15,7 @@ uint16_t MemoryHost::ReadInputChunk(UnzipWork& work) {
   const auto n = static_cast<uint16_t>(std::min<size_t>(left_, UnzipWork::kChunk));
   if (n == 0) return 0;
   std::memcpy(work.InputBuffer.get(), data_, n);
-  if (keys_) DecryptBuffer(*keys_, work.InputBuffer.get(), n);
+  if (keys_) DecryptChunk(work, *keys_, n);
   data_ += n;
   left_ -= n;
   ++chunks_read;

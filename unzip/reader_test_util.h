@@ -1,17 +1,17 @@
-// Helpers of the reader tests: fixture paths, temporary folders, file bytes,
+// Helpers of the reader tests: fixture paths, file bytes,
 // and a builder of small hand-made archives for the damaged and hostile
 // cases that real tools never write.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/paths.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/zip_bytes.h"
 #include "unzip/crc32.h"
 #include "unzip/zip_crypto.h"
 
@@ -20,7 +20,7 @@
 
 namespace readertest {
 
-using Bytes = std::vector<uint8_t>;
+using kvtest::Bytes;
 
 // A fixture of tests/fixtures/reader, as a program path (tests run in unzip/).
 inline std::string Fixture(const std::string& name) { return "..\\tests\\fixtures\\reader\\" + name; }
@@ -37,46 +37,16 @@ inline void WriteBytes(const std::string& program_path, const Bytes& data) {
 
 inline Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-// A fresh folder below the system's temporary folder, removed at the end.
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    host_ = std::filesystem::temp_directory_path() / ("kvreader_" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(host_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    // Read-only files left by the tests must not stop the clean-up.
-    for (auto it = std::filesystem::recursive_directory_iterator(host_, ec);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(host_, ec);
-  }
-  // The folder as a program path (ASCII, so the same bytes on every build).
-  std::string Path() const { return host_.string(); }
-  std::string Sub(const std::string& name) const { return platform::JoinPath(Path(), name); }
-
- private:
-  std::filesystem::path host_;
-};
-
-inline void Put16(Bytes& b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-inline void Put32(Bytes& b, uint32_t v) {
-  Put16(b, static_cast<uint16_t>(v));
-  Put16(b, static_cast<uint16_t>(v >> 16));
-}
-inline void Set32(Bytes& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-inline uint32_t Get32(const Bytes& b, size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
-}
-inline uint16_t Get16(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+using kvtest::Get16;
+using kvtest::Get32;
+using kvtest::Put16;
+using kvtest::Put32;
+using kvtest::Set16;
+using kvtest::Set32;
+using kvtest::TempDir;
+namespace central = kvtest::central;
+namespace end_record = kvtest::end_record;
+namespace local = kvtest::local;
 
 inline uint32_t Crc(const Bytes& data) { return ~UpdateCrc32(0xFFFFFFFF, data.data(), data.size()); }
 
@@ -125,7 +95,7 @@ inline Bytes BuildArchive(const std::vector<HandEntry>& entries, const std::stri
     const uint32_t packed = e.override_sizes ? e.packed : static_cast<uint32_t>(payload.size());
     const uint32_t unpacked = e.override_sizes ? e.unpacked : static_cast<uint32_t>(e.data.size());
     const auto offset = static_cast<uint32_t>(out.size());
-    Put32(out, 0x04034B50);
+    Put32(out, kvtest::kLocalHeaderSig);
     Put16(out, 20);
     Put16(out, flags);
     Put16(out, e.method);
@@ -138,12 +108,12 @@ inline Bytes BuildArchive(const std::vector<HandEntry>& entries, const std::stri
     out.insert(out.end(), e.name.begin(), e.name.end());
     out.insert(out.end(), payload.begin(), payload.end());
     if (e.descriptor) {
-      Put32(out, 0x08074B50);
+      Put32(out, kvtest::kDataDescriptorSig);
       Put32(out, crc);
       Put32(out, packed);
       Put32(out, unpacked);
     }
-    Put32(central, 0x02014B50);
+    Put32(central, kvtest::kCentralHeaderSig);
     Put16(central, 20);
     Put16(central, 20);
     Put16(central, flags);
@@ -164,7 +134,7 @@ inline Bytes BuildArchive(const std::vector<HandEntry>& entries, const std::stri
   const auto dir_offset = static_cast<uint32_t>(out.size());
   if (directory_offset != nullptr) *directory_offset = dir_offset;
   out.insert(out.end(), central.begin(), central.end());
-  Put32(out, 0x06054B50);
+  Put32(out, kvtest::kEndRecordSig);
   Put16(out, 0);
   Put16(out, 0);
   Put16(out, static_cast<uint16_t>(entries.size()));

@@ -3,15 +3,13 @@
 #include <fstream>
 #include <iterator>
 
-namespace {
+#include "tests/support/zip_bytes.h"
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-}  // namespace
+using kvtest::Le16;
+using kvtest::Le32;
+namespace central = kvtest::central;
+namespace end_record = kvtest::end_record;
+namespace local = kvtest::local;
 
 TestArchive::TestArchive(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -24,8 +22,8 @@ TestArchive::TestArchive(const std::string& path) {
   // End of central directory record: signature PK\5\6, searched from the end
   // (a comment of up to 65535 bytes may follow it).
   size_t eocd = SIZE_MAX;
-  for (size_t i = n >= 22 ? n - 21 : 0; i-- > 0 && n - i <= 22 + 65535;) {
-    if (Le32(&bytes_[i]) == 0x06054B50) {
+  for (size_t i = n >= end_record::kSize ? n - end_record::kSize + 1 : 0; i-- > 0 && n - i <= end_record::kSize + 65535;) {
+    if (Le32(&bytes_[i]) == kvtest::kEndRecordSig) {
       eocd = i;
       break;
     }
@@ -34,37 +32,37 @@ TestArchive::TestArchive(const std::string& path) {
     error_ = "no end of central directory record in " + path;
     return;
   }
-  const uint16_t count = Le16(&bytes_[eocd + 10]);
-  size_t p = Le32(&bytes_[eocd + 16]);
+  const uint16_t count = Le16(&bytes_[eocd + end_record::kEntries]);
+  size_t p = Le32(&bytes_[eocd + end_record::kDirectoryOffset]);
   for (uint16_t k = 0; k < count; ++k) {
-    if (p + 46 > n || Le32(&bytes_[p]) != 0x02014B50) {
+    if (p + central::kSize > n || Le32(&bytes_[p]) != kvtest::kCentralHeaderSig) {
       error_ = "broken central directory in " + path;
       return;
     }
     TestArchiveEntry e;
-    e.flags = Le16(&bytes_[p + 8]);
-    e.method = Le16(&bytes_[p + 10]);
-    e.dos_time = Le16(&bytes_[p + 12]);
-    e.crc32 = Le32(&bytes_[p + 16]);
-    e.packed_size = Le32(&bytes_[p + 20]);
-    e.unpacked_size = Le32(&bytes_[p + 24]);
-    const uint16_t name_len = Le16(&bytes_[p + 28]);
-    const uint16_t extra_len = Le16(&bytes_[p + 30]);
-    const uint16_t comment_len = Le16(&bytes_[p + 32]);
-    const uint32_t local = Le32(&bytes_[p + 42]);
-    if (p + 46 + name_len > n || local + 30 > n) {
+    e.flags = Le16(&bytes_[p + central::kFlags]);
+    e.method = Le16(&bytes_[p + central::kMethod]);
+    e.dos_time = Le16(&bytes_[p + central::kDosTime]);
+    e.crc32 = Le32(&bytes_[p + central::kCrc32]);
+    e.packed_size = Le32(&bytes_[p + central::kPackedSize]);
+    e.unpacked_size = Le32(&bytes_[p + central::kUnpackedSize]);
+    const uint16_t name_len = Le16(&bytes_[p + central::kNameLength]);
+    const uint16_t extra_len = Le16(&bytes_[p + central::kExtraLength]);
+    const uint16_t comment_len = Le16(&bytes_[p + central::kCommentLength]);
+    const uint32_t at = Le32(&bytes_[p + central::kLocalHeaderOffset]);
+    if (p + central::kSize + name_len > n || at + local::kSize > n) {
       error_ = "broken central directory in " + path;
       return;
     }
-    e.name.assign(reinterpret_cast<const char*>(&bytes_[p + 46]), name_len);
+    e.name.assign(reinterpret_cast<const char*>(&bytes_[p + central::kSize]), name_len);
     // Local header: only its name and extra field lengths are used.
-    e.data_offset = local + 30 + Le16(&bytes_[local + 26]) + Le16(&bytes_[local + 28]);
+    e.data_offset = at + local::kSize + Le16(&bytes_[at + local::kNameLength]) + Le16(&bytes_[at + local::kExtraLength]);
     if (e.data_offset + e.packed_size > n) {
       error_ = "entry data past the end of " + path;
       return;
     }
     entries_.push_back(e);
-    p += 46 + name_len + extra_len + comment_len;
+    p += central::kSize + name_len + extra_len + comment_len;
   }
 }
 

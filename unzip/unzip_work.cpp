@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 
+#include "unzip/zip_crypto.h"
+
 UnzipWork::UnzipWork(UnzipHost* host)
     : Window(new uint8_t[kWindowSize]),
       InputBuffer(new uint8_t[kBufferSize]),
@@ -19,6 +21,8 @@ void UnzipWork::ResetForEntry() {
   EntryBytesWritten = 0;
   InputCount = 0;
   InputPos = InputBuffer.get();
+  Keys = nullptr;
+  PlainEnd = nullptr;
   OutputCount = 0;
   OutputPos = OutputBuffer.get();
   EndOfInput = false;
@@ -38,6 +42,19 @@ int ReadByteSlow(UnzipWork& w, uint16_t& b) {
   b = *w.InputPos++;
   --w.InputCount;
   return 8;
+}
+
+void DecryptChunk(UnzipWork& w, ZipKeys& keys, uint16_t n) {
+  if (!w.DecryptLazily) {
+    DecryptBuffer(keys, w.InputBuffer.get(), n);
+    return;
+  }
+  // The careful reader takes the first bytes right away.
+  constexpr uint16_t kHead = 64;
+  const uint16_t head = n < kHead ? n : kHead;
+  DecryptBuffer(keys, w.InputBuffer.get(), head);
+  w.Keys = &keys;
+  w.PlainEnd = w.InputBuffer.get() + head;
 }
 
 void FlushOutput(UnzipWork& w) {

@@ -14,6 +14,7 @@
 #include <memory>
 
 struct UnzipWork;
+struct ZipKeys;
 class TS_BufferStream;
 class TLFNFileStream;
 
@@ -21,7 +22,8 @@ class UnzipHost {
  public:
   virtual ~UnzipHost() = default;
   // Reads the next chunk (at most kChunk bytes) of the entry's compressed data
-  // into work.InputBuffer, decrypted, and returns how many bytes came (0 when
+  // into work.InputBuffer, decrypted (through DecryptChunk, which may leave
+  // most of it to the decoder), and returns how many bytes came (0 when
   // the entry's data is used up). May process window messages, move on to the
   // next disk, or raise (premature end of file, user canceled).
   virtual uint16_t ReadInputChunk(UnzipWork& work) = 0;
@@ -56,6 +58,14 @@ struct UnzipWork {
   bool EndOfInput = false;       // set by FillBits when it could not add a byte
   uint16_t LastByte = 0;         // the byte most recently delivered to NeedBits
   int32_t EntryBytesWritten = 0;  // bytes of this entry written so far
+
+  // Decryption left to the decoder. Set by a decoder that takes it (Inflate):
+  // the host then decrypts only the first bytes of each chunk, and the bytes
+  // of InputBuffer from PlainEnd to the chunk's end are still encrypted with
+  // Keys. Keys null: every byte of InputBuffer is plain.
+  bool DecryptLazily = false;
+  ZipKeys* Keys = nullptr;
+  uint8_t* PlainEnd = nullptr;
 
   // Owned by the host (the extraction run): the archive stream being read,
   // the file being written, the files still expected, and the retry flag.
@@ -94,6 +104,10 @@ inline int ReadByte(UnzipWork& w, uint16_t& b) {
   }
   return ReadByteSlow(w, b);
 }
+
+// For hosts: decrypts a chunk of `n` bytes just read into InputBuffer, all
+// of it, or, when the decoder takes the rest (DecryptLazily), its start.
+void DecryptChunk(UnzipWork& w, ZipKeys& keys, uint16_t n);
 
 // Output path.
 void FlushOutput(UnzipWork& w);

@@ -102,7 +102,7 @@ class DirectoryTest : public ::testing::Test {
   void SetUp() override { platform::SetHeadlessQuiet(true); }
   void TearDown() override { platform::SetHeadlessQuiet(false); }
   std::string Write(const std::string& name, const Bytes& data) {
-    const std::string path = tmp_.Sub(name);
+    const std::string path = tmp_ / name;
     WriteBytes(path, data);
     return path;
   }
@@ -172,7 +172,7 @@ TEST_F(DirectoryTest, NotAZipFile) {
     EXPECT_STREQ(e.what(), "Not a valid zip file!");
   }
   EXPECT_EQ(uz.ZipName(), "");
-  uz.SetZipName(tmp_.Sub("missing.zip"));
+  uz.SetZipName(tmp_ / "missing.zip");
   EXPECT_THROW(uz.OpenArchive(), platform::EFOpenError);
 }
 
@@ -206,7 +206,7 @@ TEST_F(DirectoryTest, BrokenDirectoryIsRebuiltFromLocalHeaders) {
   Bytes data = BuildArchive({{.name = "a.txt", .data = ToBytes("alpha"), .external = 0x21},
                              {.name = "d/b.txt", .data = ToBytes("beta")}},
                             "", &dir);
-  Set32(data, data.size() - 6, static_cast<uint32_t>(dir + 1));
+  Set32(data, data.size() - end_record::kSize + end_record::kDirectoryOffset, static_cast<uint32_t>(dir + 1));
   TUnZip uz;
   uz.SetZipName(Write("moved.zip", data));
   uz.OpenArchive();
@@ -263,17 +263,17 @@ TEST_F(DirectoryTest, ReadThatFailsPartWayKeepsNothing) {
   size_t dir = 0;
   Bytes whole = BuildArchive({{.name = "a.txt", .data = ToBytes("alpha")}, {.name = "b.txt", .data = ToBytes("beta")}},
                              "", &dir);
-  const size_t end = whole.size() - 22;
-  whole[end + 4] = 1;  // this disk: the second (numbered from 0)
-  whole[end + 8] = 1;  // records on this disk
-  const size_t split = dir + 46 + 5 + 10;  // inside the second central header
+  const size_t end = whole.size() - end_record::kSize;
+  whole[end + end_record::kThisDisk] = 1;  // the second disk (numbered from 0)
+  whole[end + end_record::kEntriesOnDisk] = 1;
+  const size_t split = dir + central::kSize + 5 + 10;  // inside the second central header
   Write("set.z01", Bytes(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(split)));
   const std::string zip = Write("set.zip", Bytes(whole.begin() + static_cast<ptrdiff_t>(split), whole.end()));
   TUnZip uz;
   uz.DoAll = true;
-  uz.SetDestDir(tmp_.Sub("out"));
+  uz.SetDestDir(tmp_ / "out");
   int asked = 0;
-  uz.OnGetNextDisk = [&](TUnZip&, int, std::string& name) { name = ++asked == 1 ? tmp_.Sub("set.z01") : ""; };
+  uz.OnGetNextDisk = [&](TUnZip&, int, std::string& name) { name = ++asked == 1 ? tmp_ / "set.z01" : ""; };
   uz.SetZipName(zip);
   EXPECT_THROW(uz.ExtractFiles(), EUserCanceled);
   EXPECT_EQ(asked, 2);
@@ -283,7 +283,7 @@ TEST_F(DirectoryTest, ReadThatFailsPartWayKeepsNothing) {
   int result = -1;
   EXPECT_THROW(result = uz.ExtractFiles(), platform::Exception);
   EXPECT_EQ(result, -1);
-  EXPECT_FALSE(platform::FileExists(tmp_.Sub("out\\a.txt")));
+  EXPECT_FALSE(platform::FileExists(tmp_ / "out\\a.txt"));
 }
 
 TEST_F(DirectoryTest, PrefixedDataIsFoundByTheScan) {
@@ -302,7 +302,7 @@ TEST_F(DirectoryTest, PrefixedDataIsFoundByTheScan) {
 // searches for the descriptor instead of seeking by the local sizes.
 TEST_F(DirectoryTest, ScanFindsEntriesBehindDataDescriptors) {
   Bytes data = ReadBytes(Fixture("py_stream.zip"));
-  const size_t dir = Get32(data, data.size() - 6);
+  const size_t dir = Get32(data, data.size() - end_record::kSize + end_record::kDirectoryOffset);
   data[dir] = 'X';
   TUnZip uz;
   uz.SetZipName(Write("stream_broken.zip", data));
@@ -321,7 +321,7 @@ TEST_F(DirectoryTest, ExeNamedArchivesAreScannedFrom14000) {
   // A fake local header at offset 100 of the program part, the archive at 20000.
   Bytes data(20000, 0);
   const Bytes fake = BuildArchive({{.name = "fake.txt", .data = ToBytes("fake")}});
-  std::copy(fake.begin(), fake.begin() + 30 + 8 + 4, data.begin() + 100);
+  std::copy(fake.begin(), fake.begin() + local::kSize + 8 + 4, data.begin() + 100);  // header, name, data
   size_t dir = 0;
   Bytes real = BuildArchive({{.name = "real.txt", .data = ToBytes("real")}}, "", &dir);
   real[dir] = 'X';

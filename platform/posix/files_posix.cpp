@@ -100,8 +100,9 @@ File File::Open(std::string_view path, OpenMode mode, FileError* error) {
     Set(error, FromErrno(errno));
     return File();
   }
+  // A file made with O_EXCL is a new plain file; any other may be a folder.
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (mode != OpenMode::kCreateNew && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     Set(error, FileError::kAccessDenied);
     return File();
@@ -184,7 +185,10 @@ bool FileExists(std::string_view path) {
 
 PathKind GetPathKind(std::string_view path) {
   struct stat st;
-  if (::lstat(HostPath(path).c_str(), &st) != 0) return PathKind::kNone;
+  posix::Found found;
+  const std::string host = posix::HostPathFound(path, &st, &found);
+  if (found == posix::Found::kNo) return PathKind::kNone;
+  if (found == posix::Found::kUnknown && ::lstat(host.c_str(), &st) != 0) return PathKind::kNone;
   if (S_ISLNK(st.st_mode)) return PathKind::kLink;
   return S_ISDIR(st.st_mode) ? PathKind::kDirectory : PathKind::kFile;
 }

@@ -3,9 +3,21 @@
 // platform itself creates.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
+#include <string_view>
 
 namespace platform::posix {
+
+// What the lookup of a path learned about its last component on the way.
+enum class Found { kUnknown, kYes, kNo };
+
+// HostPath, telling whether the result exists when the lookup found out
+// anyway: kYes with `*st` filled (lstat) when the path as given exists, kNo
+// when a component is missing; kUnknown otherwise (a name matched in
+// another letter case). Saves the caller a second look at the same path.
+std::string HostPathFound(std::string_view path, struct stat* st, Found* found);
 
 // `host_path` (a file or folder) was just created or renamed into place.
 void NoteCreated(const std::string& host_path);

@@ -85,6 +85,13 @@ std::string PrefixRoot() {
 }
 
 std::string HostPath(std::string_view path) {
+  struct stat st;
+  posix::Found found;
+  return posix::HostPathFound(path, &st, &found);
+}
+
+std::string posix::HostPathFound(std::string_view path, struct stat* st, Found* found) {
+  *found = Found::kUnknown;
   std::string p = Cp1251ToUtf8(path);
   for (char& ch : p)
     if (ch == '\\') ch = '/';
@@ -111,7 +118,11 @@ std::string HostPath(std::string_view path) {
   std::string out = base;
   for (const std::string& name : names) out = Join(out, name);
   if (out.empty()) return base.empty() ? "." : "/";
-  if (names.empty() || Exists(out)) return out;
+  if (names.empty()) return out;
+  if (::lstat(out.c_str(), st) == 0) {
+    *found = Found::kYes;
+    return out;
+  }
   // The longest leading part that exists as given (usually the parent folder
   // of a file about to be made): only what follows it needs a lookup.
   size_t known = names.size() - 1;
@@ -126,14 +137,18 @@ std::string HostPath(std::string_view path) {
   for (size_t i = known; i < names.size(); ++i) {
     const std::string& name = names[i];
     const std::string exact = Join(out, name);
-    if (missing || name == "." || name == ".." || Exists(exact)) {
+    // The last name below the leading part found as given is the whole path
+    // as given, already known not to exist: only the lookup is left.
+    const bool known_missing = i + 1 == names.size() && i == known;
+    if (missing || name == "." || name == ".." || (!known_missing && Exists(exact))) {
       out = exact;
       continue;
     }
-    const std::string found = FindInFolder(out, name);
-    missing = found.empty();
-    out = missing ? exact : Join(out, found);
+    const std::string match = FindInFolder(out, name);
+    missing = match.empty();
+    out = missing ? exact : Join(out, match);
   }
+  if (missing) *found = Found::kNo;
   return out;
 }
 
