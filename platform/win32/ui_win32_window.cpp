@@ -15,9 +15,12 @@ constexpr wchar_t kFormClass[] = L"KvSetupForm";
 constexpr wchar_t kPanelClass[] = L"KvSetupPanel";
 constexpr int kComboDropHeight = 200;  // the drop-down list below a combo box's field
 
+// Never destroyed: the backend, which the application object holds, closes
+// its windows during the program's exit, after the statics of this file may
+// be gone.
 std::set<FormWindow*>& LiveForms() {
-  static std::set<FormWindow*> forms;
-  return forms;
+  static auto* forms = new std::set<FormWindow*>;
+  return *forms;
 }
 
 FormWindow* FormData(HWND hwnd) { return reinterpret_cast<FormWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
