@@ -191,6 +191,8 @@ LRESULT AppProcBody(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (front != nullptr) front->Close();
       return 0;
     }
+    case WM_QUERYENDSESSION:
+      return Application::Get().refuse_session_end() ? FALSE : TRUE;
     default:
       break;
   }
@@ -265,8 +267,13 @@ class Win32Backend final : public UiBackend {
     if (fw == nullptr) return;
     fw->activated_once = false;
     UpdateForm(*fw);
-    ShowWindow(fw->hwnd, SW_SHOW);
-    SetForegroundWindow(fw->hwnd);
+    if (form.minimized()) {
+      // Straight to the task bar: the window never shows in its normal state.
+      ShowWindow(fw->hwnd, SW_SHOWMINNOACTIVE);
+    } else {
+      ShowWindow(fw->hwnd, SW_SHOW);
+      SetForegroundWindow(fw->hwnd);
+    }
     if (!form.focused().empty()) FocusControl(*fw, form.focused());
     UpdateDefaultButton(*fw, form.focused());
     UpdateWindow(fw->hwnd);
@@ -295,6 +302,9 @@ class Win32Backend final : public UiBackend {
     ActivateFront();
   }
 
+  // A form that was never shown has no window yet, and gets none here (the
+  // main window minimized before it is ever shown must not flash up): its
+  // window takes the form's state when it is shown.
   void FormChanged(Form& form) override {
     if (FormWindow* fw = WindowOfForm(form)) UpdateForm(*fw);
   }
