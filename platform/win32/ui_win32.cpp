@@ -6,6 +6,7 @@
 #include "platform/win32/ui_win32.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cwctype>
 
 #include "platform/automation.h"
@@ -428,6 +429,24 @@ class Win32Backend final : public UiBackend {
     PostMessageW(fw->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
   }
 };
+
+// The setup program and the uninstaller are built for the GUI subsystem, so
+// that no console window appears for a person who starts them. Started from
+// a console ("kvsetup --print-config"), they have no output handles unless
+// they were redirected: then they write to that console, which they attach
+// to before main runs. Handles given by the caller (a pipe, a file) are kept.
+bool HasHandle(DWORD which) {
+  HANDLE h = GetStdHandle(which);
+  return h != nullptr && h != INVALID_HANDLE_VALUE;
+}
+
+const bool g_parent_console = [] {
+  const bool out = HasHandle(STD_OUTPUT_HANDLE), err = HasHandle(STD_ERROR_HANDLE);
+  if ((out && err) || !AttachConsole(ATTACH_PARENT_PROCESS)) return false;
+  if (!out) std::freopen("CONOUT$", "w", stdout);
+  if (!err) std::freopen("CONOUT$", "w", stderr);
+  return true;
+}();
 
 bool UnderWine() {
   HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
