@@ -21,12 +21,24 @@ constexpr short kArialWidths[95] = {
     556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584,        // p to ~
 };
 
+// Advance widths of the characters 128 to 255 of code page 1251 (Cyrillic
+// letters, quotes, dashes and signs) in Liberation Sans, the font that stands for
+// Arial where Arial itself is missing (Wine), in thousandths of the em
+// (0x98, which the code page leaves empty: as Wine maps it).
+constexpr short kCyrillicWidths[128] = {
+    865, 542, 222, 365, 333, 1000, 556, 556, 556, 1000, 1057, 333, 1010, 583, 854, 719,  // 0x80 to 0x8F
+    556, 222, 222, 333, 333, 350, 556, 1000, 365, 1000, 906, 333, 813, 438, 556, 552,  // 0x90 to 0x9F
+    278, 635, 500, 500, 556, 489, 260, 556, 667, 737, 719, 556, 584, 333, 737, 278,  // 0xA0 to 0xAF
+    400, 549, 278, 222, 411, 576, 537, 278, 556, 1073, 510, 556, 222, 667, 500, 278,  // 0xB0 to 0xBF
+    667, 656, 667, 542, 677, 667, 923, 604, 719, 719, 583, 656, 833, 722, 778, 719,  // А to П
+    667, 722, 611, 635, 760, 667, 740, 667, 917, 938, 792, 885, 656, 719, 1010, 722,  // Р to Я
+    556, 573, 531, 365, 584, 556, 669, 459, 559, 559, 438, 584, 688, 552, 556, 542,  // а to п
+    556, 500, 458, 500, 823, 500, 573, 521, 802, 823, 625, 719, 521, 510, 750, 542,  // р to я
+};
+
 int CharWidth(unsigned char c) {
   if (c >= 32 && c <= 126) return kArialWidths[c - 32];
-  if (c >= 0xC0 && c <= 0xDF) return 667;  // Cyrillic capitals (code page 1251)
-  if (c >= 0xE0) return 556;               // Cyrillic small letters
-  if (c == 0xA8) return 667;               // Ё
-  if (c == 0xB8) return 556;               // ё
+  if (c >= 0x80) return kCyrillicWidths[c - 0x80];
   if (c == '\t') return 278 * 8;
   return 556;
 }

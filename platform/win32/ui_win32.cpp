@@ -6,6 +6,7 @@
 #include "platform/win32/ui_win32.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cwctype>
 
 #include "platform/automation.h"
@@ -191,6 +192,8 @@ LRESULT AppProcBody(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       if (front != nullptr) front->Close();
       return 0;
     }
+    case WM_QUERYENDSESSION:
+      return Application::Get().refuse_session_end() ? FALSE : TRUE;
     default:
       break;
   }
@@ -265,8 +268,13 @@ class Win32Backend final : public UiBackend {
     if (fw == nullptr) return;
     fw->activated_once = false;
     UpdateForm(*fw);
-    ShowWindow(fw->hwnd, SW_SHOW);
-    SetForegroundWindow(fw->hwnd);
+    if (form.minimized()) {
+      // Straight to the task bar: the window never shows in its normal state.
+      ShowWindow(fw->hwnd, SW_SHOWMINNOACTIVE);
+    } else {
+      ShowWindow(fw->hwnd, SW_SHOW);
+      SetForegroundWindow(fw->hwnd);
+    }
     if (!form.focused().empty()) FocusControl(*fw, form.focused());
     UpdateDefaultButton(*fw, form.focused());
     UpdateWindow(fw->hwnd);
@@ -295,6 +303,9 @@ class Win32Backend final : public UiBackend {
     ActivateFront();
   }
 
+  // A form that was never shown has no window yet, and gets none here (the
+  // main window minimized before it is ever shown must not flash up): its
+  // window takes the form's state when it is shown.
   void FormChanged(Form& form) override {
     if (FormWindow* fw = WindowOfForm(form)) UpdateForm(*fw);
   }
@@ -418,6 +429,24 @@ class Win32Backend final : public UiBackend {
     PostMessageW(fw->hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
   }
 };
+
+// The setup program and the uninstaller are built for the GUI subsystem, so
+// that no console window appears for a person who starts them. Started from
+// a console ("kvsetup --print-config"), they have no output handles unless
+// they were redirected: then they write to that console, which they attach
+// to before main runs. Handles given by the caller (a pipe, a file) are kept.
+bool HasHandle(DWORD which) {
+  HANDLE h = GetStdHandle(which);
+  return h != nullptr && h != INVALID_HANDLE_VALUE;
+}
+
+const bool g_parent_console = [] {
+  const bool out = HasHandle(STD_OUTPUT_HANDLE), err = HasHandle(STD_ERROR_HANDLE);
+  if ((out && err) || !AttachConsole(ATTACH_PARENT_PROCESS)) return false;
+  if (!out) std::freopen("CONOUT$", "w", stdout);
+  if (!err) std::freopen("CONOUT$", "w", stderr);
+  return true;
+}();
 
 bool UnderWine() {
   HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");

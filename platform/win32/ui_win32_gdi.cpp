@@ -12,14 +12,16 @@ namespace {
 
 using FontKey = std::tuple<std::string, int, bool, bool>;
 
+// Never destroyed, as the forms' list: ReleaseGdi may run during the
+// program's exit.
 std::map<FontKey, HFONT>& Fonts() {
-  static std::map<FontKey, HFONT> fonts;
-  return fonts;
+  static auto* fonts = new std::map<FontKey, HFONT>;
+  return *fonts;
 }
 
 std::map<uint32_t, HBRUSH>& Brushes() {
-  static std::map<uint32_t, HBRUSH> brushes;
-  return brushes;
+  static auto* brushes = new std::map<uint32_t, HBRUSH>;
+  return *brushes;
 }
 
 void Line(HDC dc, int x1, int y1, int x2, int y2, COLORREF color) {

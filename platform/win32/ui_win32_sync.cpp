@@ -1,12 +1,15 @@
 // KVSETUP_SYNC_DIR: a tool that photographs the windows (kv screenshots)
 // runs the program with an answers file and this folder. Before each action
 // the backend writes <dir>\ready-<n>.txt, which describes the window in front
-// as the Form holds it and as the real windows show it, and waits, handling
-// messages, until the tool creates <dir>\go-<n> (at most 120 s).
+// as the Form holds it and as the real windows show it, then, after a line
+// "behind <Form>", each other visible form of the program the same way (the
+// progress window under a question, the main window under both), and waits,
+// handling messages, until the tool creates <dir>\go-<n> (at most 120 s).
 #include <chrono>
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/automation.h"
 #include "platform/codepage.h"
@@ -25,7 +28,7 @@ std::string RectText(int l, int t, int w, int h) {
   return std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(w) + "x" + std::to_string(h);
 }
 
-std::string Describe(Form& front) {
+std::string Describe(const Form& front) {
   auto* fw = static_cast<FormWindow*>(front.backend_data);
   std::string out = "form " + front.name() + "\n";
   out += "caption " + UiTextToUtf8(front.caption()) + "\n";
@@ -53,6 +56,20 @@ std::string Describe(Form& front) {
   return out;
 }
 
+// The forms shown behind `front` whose windows are visible, front to back.
+std::string DescribeBehind(const Form& front) {
+  std::string out;
+  const std::vector<Form*>& shown = Application::Get().shown_forms();
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+    const Form* f = *it;
+    if (f == &front) continue;
+    auto* fw = static_cast<FormWindow*>(f->backend_data);
+    if (fw == nullptr || !IsWindowVisible(fw->hwnd)) continue;
+    out += "behind " + f->name() + "\n" + Describe(*f);
+  }
+  return out;
+}
+
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 }  // namespace
@@ -65,7 +82,7 @@ void SyncBeforeAction(Form& front) {
   const std::wstring n = std::to_wstring(step);
   const std::wstring tmp = dir + L"\\ready-" + n + L".tmp";
   const std::wstring ready = dir + L"\\ready-" + n + L".txt";
-  const std::string text = Describe(front);
+  const std::string text = Describe(front) + DescribeBehind(front);
   if (FILE* f = _wfopen(tmp.c_str(), L"wb")) {
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);

@@ -15,9 +15,12 @@ constexpr wchar_t kFormClass[] = L"KvSetupForm";
 constexpr wchar_t kPanelClass[] = L"KvSetupPanel";
 constexpr int kComboDropHeight = 200;  // the drop-down list below a combo box's field
 
+// Never destroyed: the backend, which the application object holds, closes
+// its windows during the program's exit, after the statics of this file may
+// be gone.
 std::set<FormWindow*>& LiveForms() {
-  static std::set<FormWindow*> forms;
-  return forms;
+  static auto* forms = new std::set<FormWindow*>;
+  return *forms;
 }
 
 FormWindow* FormData(HWND hwnd) { return reinterpret_cast<FormWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
@@ -238,6 +241,9 @@ LRESULT FormProcBody(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLOSE:
       if (form != nullptr) form->Close();
       return 0;
+    case WM_QUERYENDSESSION:
+      // The installation must not be cut off half-way.
+      return Application::Get().refuse_session_end() ? FALSE : TRUE;
     case WM_SETCURSOR:
       if (BusyCursor()) {
         SetCursor(LoadCursorW(nullptr, SystemResource(IDC_WAIT)));
@@ -634,6 +640,12 @@ void UpdateControl(FormWindow& fw, const Control& c) {
       if (text != cw->shown_text || Narrow(WindowText(hwnd)) != text) {
         cw->shown_text = text;
         SetWindowTextW(hwnd, Wide(text).c_str());
+        if (c.kind == ControlKind::kMemo) {
+          // New lines are read from the first: caret and scroll position at the start.
+          SendMessageW(hwnd, EM_SETSEL, 0, 0);
+          SendMessageW(hwnd, WM_VSCROLL, SB_TOP, 0);
+          SendMessageW(hwnd, EM_SCROLLCARET, 0, 0);
+        }
       }
       if (c.kind == ControlKind::kRadio || c.kind == ControlKind::kCheckBox) {
         const WPARAM state = c.checked ? BST_CHECKED : BST_UNCHECKED;

@@ -4,10 +4,13 @@
 // same line for line, and the answers what a person's input gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/language.h"
 #include "app/select_language.h"
@@ -16,6 +19,7 @@
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/forms.h"
+#include "platform/layout.h"
 #include "platform/paths.h"
 #include "platform/ui_texts.h"
 #include "platform/win32/ui_win32.h"
@@ -303,6 +307,148 @@ TEST_F(Win32UiTest, CheckListItemsFollowTheirClicks) {
   EXPECT_GT(window_height, 0);
   EXPECT_EQ(window_height % 13, 0) << window_height;
   EXPECT_GT(window_height, list_height - 13 - 4);
+}
+
+}  // namespace
+
+namespace {
+
+BOOL CALLBACK CountVisibleForm(HWND hwnd, LPARAM lp) {
+  wchar_t name[32] = {};
+  GetClassNameW(hwnd, name, 32);
+  if (IsWindowVisible(hwnd) && lstrcmpW(name, L"KvSetupForm") == 0) ++*reinterpret_cast<int*>(lp);
+  return TRUE;
+}
+
+// The visible form windows of this thread.
+int VisibleFormWindows() {
+  int count = 0;
+  EnumThreadWindows(GetCurrentThreadId(), &CountVisibleForm, reinterpret_cast<LPARAM>(&count));
+  return count;
+}
+
+// While the installation runs, a request to end the Windows session is
+// refused by every top-level window of the program (the form and the
+// application's own window); otherwise it is granted.
+TEST_F(Win32UiTest, SessionEndIsRefusedWhileTheFlagIsSet) {
+  LRESULT refused_form = -1, refused_app = -1, granted_form = -1, granted_app = -1;
+  platform::SetWin32IdleHook([&](Form& front) {
+    HWND form = platform::Win32FormWindow(front);
+    ASSERT_NE(form, nullptr);
+    HWND app = GetWindow(form, GW_OWNER);
+    ASSERT_NE(app, nullptr);
+    Application::Get().SetRefuseSessionEnd(true);
+    refused_form = SendMessageW(form, WM_QUERYENDSESSION, 0, 0);
+    refused_app = SendMessageW(app, WM_QUERYENDSESSION, 0, 0);
+    Application::Get().SetRefuseSessionEnd(false);
+    granted_form = SendMessageW(form, WM_QUERYENDSESSION, 0, 0);
+    granted_app = SendMessageW(app, WM_QUERYENDSESSION, 0, 0);
+  });
+  RunWith(true, "close", [&] {
+    Form progress("TInstF3");
+    progress.ShowModal();
+  });
+  EXPECT_EQ(refused_form, FALSE);
+  EXPECT_EQ(refused_app, FALSE);
+  EXPECT_NE(granted_form, FALSE);
+  EXPECT_NE(granted_app, FALSE);
+}
+
+// A form minimized before it was ever shown (the main window when an archive
+// volume is missing) gets no window, so nothing flashes up; shown later, it
+// goes straight to the task bar.
+TEST_F(Win32UiTest, AFormMinimizedBeforeItsShowNeverShowsNormally) {
+  Application& app = Application::Get();
+  app.Reset();
+  app.InitializeWith(platform::MakeWin32Backend());
+  {
+    Form main("TInstF1");
+    main.SetMinimized(true);
+    main.SetCaption("changed while hidden");
+    EXPECT_EQ(platform::Win32FormWindow(main), nullptr);
+    EXPECT_EQ(VisibleFormWindows(), 0);
+    main.Show();
+    HWND hwnd = platform::Win32FormWindow(main);
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_TRUE(IsIconic(hwnd));
+    EXPECT_EQ(WindowText(hwnd), L"changed while hidden");
+    main.Hide();
+  }
+  app.Reset();
+}
+
+// New memo lines are shown from the first, with the caret at the start, even
+// after the user scrolled the old ones to their end.
+TEST_F(Win32UiTest, MemoLinesShowFromTheStart) {
+  std::vector<std::string> first, second;
+  for (int i = 0; i < 200; ++i) {
+    first.push_back("old line " + std::to_string(i));
+    second.push_back("new line " + std::to_string(i));
+  }
+  int top_before = -1, top_after = -1, top_shown = -1;
+  DWORD sel_after = 1, sel_shown = 1;
+  bool done = false;
+  platform::SetWin32IdleHook([&](Form& front) {
+    if (done) return;
+    done = true;
+    HWND memo = platform::Win32ControlWindow(front, "Memo1");
+    ASSERT_NE(memo, nullptr);
+    top_shown = static_cast<int>(SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0));
+    SendMessageW(memo, EM_GETSEL, reinterpret_cast<WPARAM>(&sel_shown), 0);
+    // As a person scrolls to the end.
+    const int end = GetWindowTextLengthW(memo);
+    SendMessageW(memo, EM_SETSEL, end, end);
+    SendMessageW(memo, EM_SCROLLCARET, 0, 0);
+    top_before = static_cast<int>(SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0));
+    front.SetLines("Memo1", second);
+    top_after = static_cast<int>(SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0));
+    SendMessageW(memo, EM_GETSEL, reinterpret_cast<WPARAM>(&sel_after), 0);
+  });
+  RunWith(true, "OK", [&] {
+    Form viewer("TInstF2");
+    viewer.SetLines("Memo1", first);
+    viewer.SetFocus("Memo1");
+    viewer.ShowModal();
+  });
+  EXPECT_EQ(top_shown, 0);
+  EXPECT_EQ(sel_shown, 0u);
+  EXPECT_GT(top_before, 100);
+  EXPECT_EQ(top_after, 0);
+  EXPECT_EQ(sel_after, 0u);
+}
+
+// The layer's text widths, from which it wraps and sizes texts, are those
+// the real font gives on the screen (within its hinting, which rounds each
+// glyph at small sizes): Cyrillic and ASCII, at the program's font heights.
+TEST(Win32TextWidths, LayerWidthsFollowTheScreenFont) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  ASSERT_NE(dc, nullptr);
+  const char* texts[] = {
+      "Задачник будет установлен в следующем каталоге:",
+      "Электронный задачник по стандартной библиотеке шаблонов C++",
+      "ЖЩШЮЫМДФ жщшюымдф ЁёЇїЄє «Выбор» — №1",
+      "Select the directory where you would like KV for STL to be installed:",
+  };
+  for (int height : {-11, -12, -15, -17, -20}) {
+    HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, RUSSIAN_CHARSET, 0, 0, 0, 0, L"Arial");
+    HGDIOBJ old = SelectObject(dc, font);
+    for (const char* utf8 : texts) {
+      wchar_t wide_buf[256] = {};
+      const int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide_buf, 256) - 1;
+      const std::wstring wide(wide_buf, static_cast<size_t>(std::max(0, n)));
+      SIZE size{};
+      GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+      platform::FontSpec spec;
+      spec.name = "Arial";
+      spec.height = height;
+      const int ours = platform::TextWidthPixels(spec, platform::Utf8ToCp1251(utf8));
+      EXPECT_LE(std::abs(ours - static_cast<int>(size.cx)), 2 + size.cx / 25)
+          << utf8 << " at " << height << ": layer " << ours << ", screen " << size.cx;
+    }
+    SelectObject(dc, old);
+    DeleteObject(font);
+  }
+  DeleteDC(dc);
 }
 
 }  // namespace
