@@ -557,8 +557,19 @@ bool Form::ApplyAction(const Action& a) {
     }
     return false;
   }
-  // A button word (OK, Cancel...) presses the visible button of that caption.
+  // A button word (OK, Cancel...) presses the visible button of that caption
+  // or name, else the one that closes the window with that result, whatever
+  // language its caption is in ("Cancel" presses "Отмена").
   if (a.arg.empty()) {
+    static const std::pair<const char*, ModalResult> kResults[] = {
+        {"OK", ModalResult::kOk},       {"Cancel", ModalResult::kCancel}, {"Yes", ModalResult::kYes},
+        {"No", ModalResult::kNo},       {"Retry", ModalResult::kRetry},   {"Ignore", ModalResult::kIgnore},
+        {"Abort", ModalResult::kAbort},
+    };
+    ModalResult wanted = ModalResult::kNone;
+    for (const auto& [word, result] : kResults)
+      if (a.verb == word) wanted = result;
+    const Control* by_result = nullptr;
     for (const Control& c : controls_) {
       if (c.kind != ControlKind::kButton || !c.visible) continue;
       std::string caption;
@@ -569,6 +580,12 @@ bool Form::ApplyAction(const Action& a) {
         backend.Click(*this, c);
         return true;
       }
+      if (wanted != ModalResult::kNone && c.modal_result == wanted && by_result == nullptr) by_result = &c;
+    }
+    if (by_result != nullptr) {
+      if (!by_result->enabled) return false;
+      backend.Click(*this, *by_result);
+      return true;
     }
   }
   return false;

@@ -251,6 +251,21 @@ TEST(AutomationTest, TouchAndWaitAbsentRunBetweenActions) {
   EXPECT_TRUE(Has(ui.Transcript(), "action touch ")) << ui.Transcript();
 }
 
+// A dialog's button is answered by its result whatever its caption's language.
+TEST(AutomationTest, ButtonWordsMatchTheResultInAnyLanguage) {
+  kvtest::TempDir temp;
+  Form env("TInstF4");
+  env.SetText("Button2", Utf8ToCp1251("Отмена"));
+  {
+    kvtest::ScriptedUi ui("Cancel", HostPath(temp / "t.txt"));
+    EXPECT_EQ(env.ShowModal(), ModalResult::kCancel);
+  }
+  {
+    kvtest::ScriptedUi ui("OK", HostPath(temp / "t.txt"));
+    EXPECT_EQ(env.ShowModal(), ModalResult::kOk);
+  }
+}
+
 TEST(AutomationTest, ParseAction) {
   Action a = ParseAction("type Edit1  D:\\My Folder ");
   EXPECT_EQ(a.verb, "type");
