@@ -162,30 +162,9 @@ namespace {
 
 // The shell's own link object reads the file.
 bool ReadLinkFields(const std::string& link_path, LinkFields* out, std::string* why) {
-  ::CoInitialize(nullptr);
-  IShellLinkA* link = nullptr;
-  if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                reinterpret_cast<void**>(&link)))) {
-    *why = "no shell link object";
-    return false;
-  }
-  IPersistFile* file = nullptr;
-  bool ok = SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)));
-  if (ok) {
-    const std::wstring wide(link_path.begin(), link_path.end());  // ASCII paths in these tests
-    char buffer[1024];
-    ok = SUCCEEDED(file->Load(wide.c_str(), STGM_READ)) &&
-         SUCCEEDED(link->GetPath(buffer, sizeof buffer, nullptr, SLGP_RAWPATH));
-    if (ok) out->target = buffer;
-    ok = ok && SUCCEEDED(link->GetArguments(buffer, sizeof buffer));
-    if (ok) out->arguments = buffer;
-    ok = ok && SUCCEEDED(link->GetWorkingDirectory(buffer, sizeof buffer));
-    if (ok) out->work_dir = buffer;
-    file->Release();
-  }
-  link->Release();
-  if (!ok) *why = "the shell could not load it";
-  return ok;
+  if (ReadLinkWithShell(link_path, out)) return true;
+  *why = "the shell could not load it";
+  return false;
 }
 
 // A copy of the file and the fields it should have, for lnkinfo on the host.
@@ -394,6 +373,17 @@ std::string Machine::MakeDriveD() {
   platform::ForceDirectories(d);
   return d;
 #endif
+}
+
+Tree MachineState(const Machine& m) {
+  Tree tree = Snapshot(m.drive);
+  for (auto it = tree.begin(); it != tree.end();) {
+    if (it->first.rfind("dist", 0) == 0)
+      it = tree.erase(it);
+    else
+      ++it;
+  }
+  return tree;
 }
 
 }  // namespace kvtest

@@ -18,6 +18,7 @@
 
 #include "engine/env.h"
 #include "platform/ui.h"
+#include "tests/support/shell_link.h"
 
 namespace kvtest {
 
@@ -73,12 +74,6 @@ class TestEnv : public engine::PlatformEnv {
 // default value, "key" for one without, nothing for a missing key.
 std::vector<std::string> AssociationKeys(const std::string& ext);
 
-// A shortcut file as an independent reader sees it.
-struct LinkFields {
-  std::string target;
-  std::string arguments;
-  std::string work_dir;
-};
 // Reads the shortcut at `link_path` back and compares. Linux build: lnkinfo
 // (Debian's liblnk-utils). Windows build: the shell's link object; and when
 // the environment variable KV_LNK_EXPORT names a folder, the file is copied
@@ -164,5 +159,8 @@ class Machine {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Every file of the machine, less the distribution folder.
+Tree MachineState(const Machine& m);
 
 }  // namespace kvtest

@@ -52,14 +52,7 @@ std::string DataOf(const kvtest::Machine& m) {
   return data;
 }
 
-kvtest::Tree MachineState(const kvtest::Machine& m) {
-  kvtest::Tree tree = kvtest::Snapshot(m.drive);
-  for (auto it = tree.begin(); it != tree.end();) {
-    if (it->first.rfind("dist", 0) == 0) it = tree.erase(it);
-    else ++it;
-  }
-  return tree;
-}
+using kvtest::MachineState;
 
 TEST(FaultInjectionTest, EveryFailingCallLeavesTheMachineAsItWasOrInstalled) {
   // The run without a failure: how many changes it makes, and its data file.

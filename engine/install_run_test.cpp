@@ -272,15 +272,7 @@ TEST_F(InstallRunTest, PreservedNamesKeepTheirFilesAndAreRecorded) {
   EXPECT_EQ(ReadAll(DataFile()), JoinLines(FullList()));
 }
 
-// Every file of the machine, less the distribution folder.
-kvtest::Tree MachineState(const kvtest::Machine& m) {
-  kvtest::Tree tree = kvtest::Snapshot(m.drive);
-  for (auto it = tree.begin(); it != tree.end();) {
-    if (it->first.rfind("dist", 0) == 0) it = tree.erase(it);
-    else ++it;
-  }
-  return tree;
-}
+using kvtest::MachineState;
 
 TEST_F(InstallRunTest, DamagedMiddleEntryRollsBackEverything) {
   m_.UseArchives({"damaged.dat"});

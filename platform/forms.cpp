@@ -1,6 +1,7 @@
 #include "platform/forms.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +100,36 @@ const char* ControlKindName(ControlKind kind) {
     case ControlKind::kImage: return "image";
   }
   return "?";
+}
+
+const char* ModalResultName(ModalResult result) {
+  switch (result) {
+    case ModalResult::kOk: return "OK";
+    case ModalResult::kCancel: return "Cancel";
+    case ModalResult::kYes: return "Yes";
+    case ModalResult::kNo: return "No";
+    case ModalResult::kAbort: return "Abort";
+    case ModalResult::kRetry: return "Retry";
+    case ModalResult::kIgnore: return "Ignore";
+    case ModalResult::kAll: return "All";
+    case ModalResult::kNone: break;
+  }
+  return "None";
+}
+
+bool ModalResultFromName(std::string_view name, ModalResult* result) {
+  for (ModalResult r : {ModalResult::kOk, ModalResult::kCancel, ModalResult::kYes, ModalResult::kNo,
+                        ModalResult::kAbort, ModalResult::kRetry, ModalResult::kIgnore, ModalResult::kAll}) {
+    const std::string_view n = ModalResultName(r);
+    if (n.size() == name.size() &&
+        std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        })) {
+      *result = r;
+      return true;
+    }
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------- Form
@@ -561,14 +592,9 @@ bool Form::ApplyAction(const Action& a) {
   // or name, else the one that closes the window with that result, whatever
   // language its caption is in ("Cancel" presses "Отмена").
   if (a.arg.empty()) {
-    static const std::pair<const char*, ModalResult> kResults[] = {
-        {"OK", ModalResult::kOk},       {"Cancel", ModalResult::kCancel}, {"Yes", ModalResult::kYes},
-        {"No", ModalResult::kNo},       {"Retry", ModalResult::kRetry},   {"Ignore", ModalResult::kIgnore},
-        {"Abort", ModalResult::kAbort},
-    };
+    // The word as the answers file writes it ("Cancel", not "cancel").
     ModalResult wanted = ModalResult::kNone;
-    for (const auto& [word, result] : kResults)
-      if (a.verb == word) wanted = result;
+    if (ModalResult r; ModalResultFromName(a.verb, &r) && a.verb == ModalResultName(r)) wanted = r;
     const Control* by_result = nullptr;
     for (const Control& c : controls_) {
       if (c.kind != ControlKind::kButton || !c.visible) continue;

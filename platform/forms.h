@@ -48,6 +48,12 @@ enum class ControlKind {
 };
 const char* ControlKindName(ControlKind kind);
 
+// The names of modal results as the answers file and the transcript write
+// them: "OK", "Cancel", "Yes", "No", "Abort", "Retry", "Ignore", "All"
+// ("None" for kNone). ModalResultFromName takes them in any letter case.
+const char* ModalResultName(ModalResult result);
+bool ModalResultFromName(std::string_view name, ModalResult* result);
+
 enum class BorderStyle { kDialog, kSizeable, kNone };
 enum class FormPosition { kScreenCenter, kDesigned };
 enum class TextAlign { kLeft, kRight, kCenter };

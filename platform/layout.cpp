@@ -49,12 +49,6 @@ double EmPixels(const FontSpec& font) {
   return font.height < 0 ? -font.height : font.height * 0.87;
 }
 
-struct Cursor {
-  std::string_view text;
-  size_t pos = 0;
-  int line = 0;
-};
-
 std::string_view TrimView(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
@@ -158,20 +152,8 @@ bool ParseKind(const std::string& s, ControlKind* kind) {
   return false;
 }
 
-bool ParseResult(const std::string& s, ModalResult* r) {
-  static const std::pair<const char*, ModalResult> kResults[] = {
-      {"ok", ModalResult::kOk},       {"cancel", ModalResult::kCancel}, {"yes", ModalResult::kYes},
-      {"no", ModalResult::kNo},       {"abort", ModalResult::kAbort},   {"retry", ModalResult::kRetry},
-      {"ignore", ModalResult::kIgnore},
-  };
-  for (const auto& [name, v] : kResults) {
-    if (s == name) {
-      *r = v;
-      return true;
-    }
-  }
-  return false;
-}
+// result ok|cancel|yes|no|abort|retry|ignore
+bool ParseResult(const std::string& s, ModalResult* r) { return s != "all" && ModalResultFromName(s, r); }
 
 bool ParseFormProperty(const std::vector<std::string>& w, FormLayout* f) {
   const std::string& key = w[0];

@@ -16,16 +16,15 @@ constexpr int kButtonGap = 8;
 constexpr int kMaxTextWidth = 460;
 constexpr int kMaxTextLines = 25;  // more lines scroll in a memo
 
+// The buttons in the order they stand; each is named by its result.
 struct ButtonInfo {
   MsgButtons flag;
-  const char* name;
   ModalResult result;
 };
 constexpr ButtonInfo kButtons[] = {
-    {kBtnYes, "Yes", ModalResult::kYes},         {kBtnNo, "No", ModalResult::kNo},
-    {kBtnOk, "OK", ModalResult::kOk},            {kBtnCancel, "Cancel", ModalResult::kCancel},
-    {kBtnAbort, "Abort", ModalResult::kAbort},   {kBtnRetry, "Retry", ModalResult::kRetry},
-    {kBtnIgnore, "Ignore", ModalResult::kIgnore}, {kBtnAll, "All", ModalResult::kAll},
+    {kBtnYes, ModalResult::kYes},       {kBtnNo, ModalResult::kNo},         {kBtnOk, ModalResult::kOk},
+    {kBtnCancel, ModalResult::kCancel}, {kBtnAbort, ModalResult::kAbort},   {kBtnRetry, ModalResult::kRetry},
+    {kBtnIgnore, ModalResult::kIgnore}, {kBtnAll, ModalResult::kAll},
 };
 
 const char* KindName(MsgKind kind) {
@@ -37,12 +36,6 @@ const char* KindName(MsgKind kind) {
     case MsgKind::kNone: break;
   }
   return "none";
-}
-
-const char* ResultName(ModalResult r) {
-  for (const ButtonInfo& b : kButtons)
-    if (b.result == r) return b.name;
-  return "None";
 }
 
 // The "no" answer of a button set.
@@ -110,7 +103,7 @@ class MessageForm final : public Form {
     for (const ButtonInfo& b : kButtons) {
       if (!(buttons & b.flag)) continue;
       Control button;
-      button.name = b.name;
+      button.name = ModalResultName(b.result);
       button.kind = ControlKind::kButton;
       button.text = MessageButtonText(b.flag);
       button.rect = Rect{left, top, kButtonWidth, kButtonHeight};
@@ -173,7 +166,7 @@ ModalResult ShowMessageForm(std::string_view text, std::string_view caption, Msg
       list += c.name;
     }
     t.Line(std::string("message ") + KindName(kind) + " " + Transcript::Quote(shown_caption) + " " +
-           Transcript::Quote(text) + " [" + list + "] -> " + ResultName(answer));
+           Transcript::Quote(text) + " [" + list + "] -> " + ModalResultName(answer));
   }
   return answer;
 }

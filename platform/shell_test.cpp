@@ -18,6 +18,7 @@
 #include "platform/paths.h"
 #include "platform/shell.h"
 #include "platform/system_test_support.h"
+#include "tests/support/shell_link.h"
 #include "tests/support/temp_dir.h"
 
 namespace platform {
@@ -49,37 +50,12 @@ TEST(ShellTest, ProgramsAndDesktopFolders) {
   EXPECT_EQ(programs.substr(0, 9), desktop.substr(0, 9));  // "C:\users\" of the same profile
 }
 
-// A shortcut file read back: the fields a person sees in its properties.
-struct LinkFields {
-  std::string target, arguments, work_dir;
-};
+using kvtest::LinkFields;
 
 #ifdef _WIN32
 
 // Windows reads it with the shell's own link object.
-bool ReadLink(const std::string& link_path, LinkFields* out) {
-  ::CoInitialize(nullptr);
-  IShellLinkA* link = nullptr;
-  if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                reinterpret_cast<void**>(&link))))
-    return false;
-  IPersistFile* file = nullptr;
-  bool ok = SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)));
-  if (ok) {
-    std::wstring wide(link_path.begin(), link_path.end());  // ASCII paths in these tests
-    char buffer[1024];
-    ok = SUCCEEDED(file->Load(wide.c_str(), STGM_READ)) &&
-         SUCCEEDED(link->GetPath(buffer, sizeof buffer, nullptr, SLGP_RAWPATH));
-    if (ok) out->target = buffer;
-    ok = ok && SUCCEEDED(link->GetArguments(buffer, sizeof buffer));
-    if (ok) out->arguments = buffer;
-    ok = ok && SUCCEEDED(link->GetWorkingDirectory(buffer, sizeof buffer));
-    if (ok) out->work_dir = buffer;
-    file->Release();
-  }
-  link->Release();
-  return ok;
-}
+bool ReadLink(const std::string& link_path, LinkFields* out) { return kvtest::ReadLinkWithShell(link_path, out); }
 
 #else
 
