@@ -69,6 +69,12 @@ class File {
   int64_t ModifiedDosTime();
   // Sets the last-write time from a DOS date-time in local time.
   bool SetModifiedDosTime(uint32_t dos_date_time);
+  // Applies Windows attribute bits as WriteFileAttributes does, through this
+  // handle (the path is not looked up again). The handle must have been
+  // opened for writing. Windows: no bits (0) leaves a normal file; false on a
+  // system without SetFileInformationByHandle (before Vista), where only
+  // WriteFileAttributes can set them.
+  bool SetAttributes(uint32_t attributes);
   // Closes the handle; returns false when the system reported an error (for a
   // written file that can mean lost data).
   bool Close();

@@ -118,6 +118,13 @@ int32_t TS_BufferStream::Write(const void* buffer, int32_t count) {
   const auto* in = static_cast<const uint8_t*>(buffer);
   int32_t done = 0;
   while (done < count) {
+    // A large write with nothing buffered bypasses the buffer: the same
+    // bytes, one call (a decoded piece of 16000 bytes) instead of two.
+    if (pos_ == 0 && count - done >= buffer_size_) {
+      const int32_t n = inner_->Write(in + done, count - done);
+      state_ = State::kIdle;
+      return done + std::max(0, n);
+    }
     const int32_t n = std::min(count - done, buffer_size_ - pos_);
     std::memcpy(buffer_.get() + pos_, in + done, static_cast<size_t>(n));
     pos_ += n;

@@ -338,8 +338,7 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
   // Most entries go to the folder of the entry before: it is only looked up
   // again after a handler ran, which may have changed the disk.
   if (!TestOnly && entry_dir != known_dir_) {
-    if (RecreateDirs && !h.StoredDir().empty() && !platform::DirectoryExists(entry_dir) &&
-        !platform::ForceDirectories(entry_dir) && SkipUncreatableFiles) {
+    if (RecreateDirs && !h.StoredDir().empty() && !platform::ForceDirectories(entry_dir) && SkipUncreatableFiles) {
       last_failure_ = CreateFailure(entry_dir, platform::FileError::kNotFound);
       SkipEntry(w, TSkipReason::srFileOpenError, file_index);
       return;
@@ -440,7 +439,11 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
     ~OutputGuard() {
       w.OutputStream = nullptr;
       output.reset();
-      if (!keep && !temp.empty()) platform::RemoveFile(temp);
+      if (keep || temp.empty() || platform::RemoveFile(temp)) return;
+      // A good new file is made read-only before it is closed: when the close
+      // then fails, Windows deletes it only once it is writable again.
+      platform::WriteFileAttributes(temp, platform::kAttrArchive);
+      platform::RemoveFile(temp);
     }
   } guard{w, output, temp_path};
 
@@ -487,6 +490,12 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
     // Decoding ends at the piece that would pass the stated size.
   }
 
+  const uint32_t calc = ~running_crc_;
+  const bool good = method_known && calc == h.Crc32 && entry_written_ == h.UnpackedSize;
+  const uint32_t attributes = h.ExternalAttributes & kFileAttributeMask;
+  const bool set_attributes = !TestOnly && RetainAttributes && !IsNewFileState(attributes);
+  bool attributes_set = false;
+
   if (output) {
     // Every byte on the disk first, then the time (a later write would move
     // it); Close raises when the bytes did not reach the disk.
@@ -495,11 +504,13 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
     // A repaired time may still be none a calendar has (hour 24, 31 April):
     // every build sets the one it rolls over to.
     output->File().SetModifiedDosTime(ValidDosDateTime(h.DosDateTime));
+    // A good new file takes its attributes through the open file, the time
+    // first. A replacement gets them only once it stands under the target's
+    // name: a read-only file could not be renamed over a target on Windows.
+    if (good && !replacing && set_attributes) attributes_set = output->File().SetAttributes(attributes);
     output->Close();
   }
 
-  const uint32_t calc = ~running_crc_;
-  const bool good = method_known && calc == h.Crc32 && entry_written_ == h.UnpackedSize;
   if (!good) {
     if (!method_known)
       last_failure_ = "unknown compression method " + std::to_string(h.Method);
@@ -538,13 +549,10 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
     }
   }
   guard.keep = true;
-  if (!TestOnly) {
-    // Attributes last: the time was set through the open file, and a
-    // read-only new file could neither be renamed over a target nor removed
-    // by the clean-up of a failed replacement on Windows.
-    const uint32_t attributes = h.ExternalAttributes & kFileAttributeMask;
-    if (RetainAttributes && !IsNewFileState(attributes)) platform::WriteFileAttributes(output_path, attributes);
-  }
+  // Attributes last: the time was set through the open file, and a
+  // read-only new file could neither be renamed over a target nor removed by
+  // the clean-up of a failed replacement on Windows.
+  if (set_attributes && !attributes_set) platform::WriteFileAttributes(output_path, attributes);
   if (OnEndUnZip) {
     known_dir_.clear();
     OnEndUnZip(*this, file_index, output_path);

@@ -108,6 +108,42 @@ TEST_F(ExtractTest, ReadOnlyEntryGetsItsDateAndAttribute) {
   EXPECT_EQ(platform::FileDosTime(Out("sub\\b.txt")) >> 16, (21 << 9) | (2 << 5) | 3);
 }
 
+// Each attribute bit of an entry reaches the file it makes, new or replacing
+// one, and the stored time stays: Windows keeps read-only, hidden, system and
+// archive (no bits at all is a plain file), the Linux build only read-only.
+TEST_F(ExtractTest, AttributeBitsReachNewAndReplacedFiles) {
+  constexpr uint32_t kBits = platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem |
+                             platform::kAttrArchive;
+  const uint32_t cases[] = {0x00, 0x01, 0x02, 0x04, 0x20, 0x21, 0x27};
+  for (const bool replace : {false, true}) {
+    for (const uint32_t external : cases) {
+      SCOPED_TRACE("attributes " + std::to_string(external) + (replace ? ", replacing" : ", new"));
+      platform::RemoveTree(dest_);
+      const std::string name = "f" + std::to_string(external) + ".txt";
+      if (replace) WriteBytes(Out(name), ToBytes("old content"));
+      const std::string zip = Write("attrs.zip", BuildArchive({{.name = name,
+                                                                .data = ToBytes("data"),
+                                                                .dos_time = 0x2A432945,
+                                                                .external = external}}));
+      TUnZip uz;
+      Prepare(uz, zip);
+      ASSERT_EQ(uz.ExtractFiles(), 1);
+      EXPECT_EQ(ReadBytes(Out(name)), ToBytes("data"));
+      EXPECT_EQ(platform::ListDirectory(dest_), std::vector<std::string>{name});
+      const int64_t attrs = platform::ReadFileAttributes(Out(name));
+      ASSERT_GE(attrs, 0);
+#ifdef _WIN32
+      EXPECT_EQ(static_cast<uint32_t>(attrs) & kBits, external);
+#else
+      EXPECT_EQ(static_cast<uint32_t>(attrs) & platform::kAttrReadOnly, external & platform::kAttrReadOnly);
+      (void)kBits;
+#endif
+      EXPECT_EQ(platform::FileDosTime(Out(name)), 0x2A432945);
+      platform::WriteFileAttributes(Out(name), platform::kAttrArchive);
+    }
+  }
+}
+
 // Only the attribute bits of files are applied: never the folder bit, and in
 // the Linux build never set-user-id, set-group-id or sticky bits.
 TEST_F(ExtractTest, OnlyFileAttributeBitsAreApplied) {

@@ -47,6 +47,11 @@ void Set(FileError* out, FileError e) {
 
 // DOS date-time (local time) <-> time_t.
 time_t DosToTime(uint32_t dos) {
+  // Most files of an archive share a time, and every mktime looks at the
+  // system's time zone file again: the last conversion is kept.
+  thread_local uint32_t last_dos = 0;
+  thread_local time_t last_time = static_cast<time_t>(-1);
+  if (dos == last_dos && last_time != static_cast<time_t>(-1)) return last_time;
   struct tm t = {};
   t.tm_year = static_cast<int>((dos >> 25) & 0x7F) + 80;
   t.tm_mon = static_cast<int>((dos >> 21) & 0x0F) - 1;
@@ -55,7 +60,9 @@ time_t DosToTime(uint32_t dos) {
   t.tm_min = static_cast<int>((dos >> 5) & 0x3F);
   t.tm_sec = static_cast<int>((dos & 0x1F) * 2);
   t.tm_isdst = -1;
-  return ::mktime(&t);
+  last_time = ::mktime(&t);
+  last_dos = dos;
+  return last_time;
 }
 
 int64_t TimeToDos(time_t when) {
@@ -72,6 +79,14 @@ bool SetTimes(int fd, const char* path, uint32_t dos) {
   ts[0].tv_sec = ts[1].tv_sec = when;
   ts[0].tv_nsec = ts[1].tv_nsec = 0;
   return fd >= 0 ? ::futimens(fd, ts) == 0 : ::utimensat(AT_FDCWD, path, ts, 0) == 0;
+}
+
+// The permission bits that stand for the Windows attributes: read-only
+// clears every write bit, anything else gives the owner the right to write.
+mode_t WritableMode(mode_t current, uint32_t attributes) {
+  mode_t mode = current & 07777;
+  if (attributes & kAttrReadOnly) return mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+  return mode | S_IWUSR;
 }
 
 }  // namespace
@@ -171,6 +186,14 @@ bool File::SetModifiedDosTime(uint32_t dos_date_time) {
   return SetTimes(static_cast<int>(handle_), nullptr, dos_date_time);
 }
 
+bool File::SetAttributes(uint32_t attributes) {
+  struct stat st;
+  const int fd = static_cast<int>(handle_);
+  if (::fstat(fd, &st) != 0) return false;
+  const mode_t mode = WritableMode(st.st_mode, attributes);
+  return mode == (st.st_mode & 07777) || ::fchmod(fd, mode) == 0;
+}
+
 bool File::Close() {
   if (handle_ == kInvalid) return true;
   const int r = ::close(static_cast<int>(handle_));
@@ -201,13 +224,21 @@ bool DirectoryExists(std::string_view path) {
 bool ForceDirectories(std::string_view path) {
   std::string p(path);
   while (p.size() > 1 && (p.back() == '\\' || p.back() == '/')) p.pop_back();
-  if (p.empty() || DirectoryExists(p)) return !p.empty();
-  const size_t cut = p.find_last_of("\\/");
-  if (cut != std::string::npos && cut > 0 && !(cut == 2 && p[1] == ':')) {
-    if (!ForceDirectories(p.substr(0, cut))) return false;
+  if (p.empty()) return false;
+  // The folder is made at once where its parent exists (the usual case);
+  // only a missing parent sends the walk up.
+  std::string host = HostPath(p);
+  if (::mkdir(host.c_str(), 0777) == 0) {
+    posix::NoteCreated(host);
+    return true;
   }
-  // Resolve after the parent exists, so that its case-insensitive match is used.
-  const std::string host = HostPath(p);
+  if (errno != ENOENT) return errno == EEXIST && DirectoryExists(p);
+  const size_t cut = p.find_last_of("\\/");
+  if (cut == std::string::npos || cut == 0 || (cut == 2 && p[1] == ':')) return false;
+  if (!ForceDirectories(p.substr(0, cut))) return false;
+  // Resolved again now that the parent exists, so that its case-insensitive
+  // match is used.
+  host = HostPath(p);
   if (::mkdir(host.c_str(), 0777) == 0) {
     posix::NoteCreated(host);
     return true;
@@ -270,13 +301,7 @@ bool WriteFileAttributes(std::string_view path, uint32_t attributes) {
   const std::string host = HostPath(path);
   struct stat st;
   if (::stat(host.c_str(), &st) != 0) return false;
-  mode_t mode = st.st_mode & 07777;
-  if (attributes & kAttrReadOnly) {
-    mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
-  } else {
-    mode |= S_IWUSR;
-  }
-  return ::chmod(host.c_str(), mode) == 0;
+  return ::chmod(host.c_str(), WritableMode(st.st_mode, attributes)) == 0;
 }
 
 bool SetFileDosTime(std::string_view path, uint32_t dos_date_time) {

@@ -45,11 +45,13 @@ bool SameStamp(const struct stat& st, const Listing& l) {
 std::string Key(const std::string& name) { return LowerCp1251(Utf8ToCp1251(name)); }
 
 // The existing entry of folder `base` whose name equals `name` without regard
-// to case, or "".
-std::string FindInFolder(const std::string& base, const std::string& name) {
+// to case, or "". `*is_folder` (when given) tells whether `base` is a folder.
+std::string FindInFolder(const std::string& base, const std::string& name, bool* is_folder = nullptr) {
   const std::string dir_path = base.empty() ? "." : base;
   struct stat st;
-  if (::stat(dir_path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  const bool folder = ::stat(dir_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (is_folder != nullptr) *is_folder = folder;
+  if (!folder) return {};
   std::lock_guard<std::mutex> lock(g_listing_mutex);
   auto it = g_listings.find(dir_path);
   if (it == g_listings.end() || !SameStamp(st, it->second)) {
@@ -123,8 +125,24 @@ std::string posix::HostPathFound(std::string_view path, struct stat* st, Found* 
     *found = Found::kYes;
     return out;
   }
-  // The longest leading part that exists as given (usually the parent folder
-  // of a file about to be made): only what follows it needs a lookup.
+  // Usually the parent folder exists as given (a file about to be made in
+  // it): its listing answers, and the look at the folder is the listing's.
+  const std::string& last = names.back();
+  if (names.size() >= 2 && last != "." && last != "..") {
+    std::string parent = base;
+    for (size_t i = 0; i + 1 < names.size(); ++i) parent = Join(parent, names[i]);
+    bool parent_is_folder = false;
+    const std::string match = FindInFolder(parent, last, &parent_is_folder);
+    if (parent_is_folder) {
+      if (match.empty()) {
+        *found = Found::kNo;
+        return out;
+      }
+      return Join(parent, match);
+    }
+  }
+  // The longest leading part that exists as given: only what follows it
+  // needs a lookup.
   size_t known = names.size() - 1;
   std::string prefix;
   for (;; --known) {

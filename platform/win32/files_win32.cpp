@@ -127,6 +127,24 @@ bool File::SetModifiedDosTime(uint32_t dos_date_time) {
   return DosToFileTime(dos_date_time, &ft) && ::SetFileTime(H(handle_), nullptr, nullptr, &ft);
 }
 
+bool File::SetAttributes(uint32_t attributes) {
+  // SetFileInformationByHandle came with Windows Vista; older systems, which
+  // lack it, set the bits by the file's path.
+  struct BasicInfo {  // FILE_BASIC_INFO: zero times are left as they are
+    LARGE_INTEGER creation, last_access, last_write, change;
+    DWORD attributes;
+  };
+  using SetInfo = BOOL(WINAPI*)(HANDLE, int, void*, DWORD);
+  constexpr int kFileBasicInfo = 0;
+  static const auto set_info = reinterpret_cast<SetInfo>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "SetFileInformationByHandle")));
+  if (set_info == nullptr) return false;
+  BasicInfo info = {};
+  // As SetFileAttributesA: no bits at all is a normal file.
+  info.attributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+  return set_info(H(handle_), kFileBasicInfo, &info, sizeof info) != FALSE;
+}
+
 bool File::Close() {
   if (handle_ == kInvalid) return true;
   const BOOL ok = ::CloseHandle(H(handle_));
