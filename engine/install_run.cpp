@@ -39,6 +39,10 @@ InstallRun::InstallRun(InstallView& view, Env& env)
   z.RecreateDirs = true;
   z.OverwriteMode = TUZOverwriteMode::Always;
   z.DoAll = true;
+  // The end event moves files out of the work folder and makes folders, never
+  // a link; the work folder itself goes only in the last entry's event, after
+  // which nothing more is extracted.
+  z.HandlersKeepFolders = true;
   z.OnTotalPercentDone = [this](TUnZip& sender, int percent) { UnZip1TotalPercentDone(sender, percent); };
   z.OnEndUnZip = [this](TUnZip& sender, int index, const std::string& name) { UnZip1EndUnZip(sender, index, name); };
   // An entry that cannot be extracted whole (wrong password, bad CRC, a name

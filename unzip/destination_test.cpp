@@ -97,6 +97,48 @@ TEST_F(DestinationTest, LinksBelowTheDestinationAreNeverFollowed) {
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(out / "a.txt")));
 }
 
+// A handler may change the disk: after one ran, the folder of the next entry
+// is walked again, so a folder that the handler swapped for a link is met as
+// one. A host whose handlers keep the folders (the installer) is spared the
+// walk, and the entries it writes come out the same.
+TEST_F(DestinationTest, FolderSwappedForALinkByAHandlerIsMet) {
+  const fs::path out(platform::HostPath(dest_));
+  const fs::path outside(platform::HostPath(tmp_ / "outside"));
+  fs::create_directories(outside);
+  std::error_code ec;
+  fs::create_directory_symlink(outside, out / "probe", ec);
+  if (ec || platform::GetPathKind(Out("probe")) != platform::PathKind::kLink)
+    GTEST_SKIP() << "this system makes no links here";
+  fs::remove(out / "probe");
+
+  TUnZip uz;
+  Prepare(uz, Zip({{.name = "sub/a.txt", .data = ToBytes("a")}, {.name = "sub/b.txt", .data = ToBytes("b")}}));
+  uz.OnEndUnZip = [&](TUnZip&, int index, const std::string&) {
+    if (index != 0) return;
+    fs::rename(out / "sub", out / "moved");
+    fs::create_directory_symlink(outside, out / "sub");
+  };
+  EXPECT_EQ(uz.ExtractFiles(), 1);
+  EXPECT_EQ(refused_, std::vector<std::string>{"2 sub\\b.txt: unsafe path (a link on the way)"});
+  EXPECT_TRUE(fs::is_empty(outside));
+
+  fs::remove(out / "sub");
+  fs::remove_all(out / "moved");
+  refused_.clear();
+  TUnZip keeping;
+  Prepare(keeping, Zip({{.name = "sub/a.txt", .data = ToBytes("a")},
+                        {.name = "sub/b.txt", .data = ToBytes("b")},
+                        {.name = "c.txt", .data = ToBytes("c")}}));
+  keeping.HandlersKeepFolders = true;
+  std::vector<std::string> ended;
+  keeping.OnEndUnZip = [&](TUnZip&, int, const std::string& name) { ended.push_back(name); };
+  EXPECT_EQ(keeping.ExtractFiles(), 3);
+  EXPECT_TRUE(refused_.empty());
+  EXPECT_EQ(ended.size(), 3u);
+  EXPECT_EQ(ReadBytes(Out("sub\\b.txt")), ToBytes("b"));
+  EXPECT_EQ(ReadBytes(Out("c.txt")), ToBytes("c"));
+}
+
 // New files are created exclusively: a name that exists in any form, a
 // dangling link included, is never emptied or followed.
 TEST_F(DestinationTest, ExclusiveCreationRefusesWhatExists) {

@@ -336,7 +336,8 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
   }
 
   // Most entries go to the folder of the entry before: it is only looked up
-  // again after a handler ran, which may have changed the disk.
+  // again after a handler ran that may have changed the disk
+  // (HandlersKeepFolders).
   if (!TestOnly && entry_dir != known_dir_) {
     if (RecreateDirs && !h.StoredDir().empty() && !platform::ForceDirectories(entry_dir) && SkipUncreatableFiles) {
       last_failure_ = CreateFailure(entry_dir, platform::FileError::kNotFound);
@@ -349,7 +350,7 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
   if (h.StoredName().empty()) {
     if (RecreateDirs && OnStartUnZip) {
       bool skip = false;
-      known_dir_.clear();
+      if (!HandlersKeepFolders) known_dir_.clear();
       OnStartUnZip(*this, file_index, entry_dir, skip);
     }
     return;
@@ -453,7 +454,7 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
 
   if (OnStartUnZip) {
     bool skip = false;
-    known_dir_.clear();
+    if (!HandlersKeepFolders) known_dir_.clear();
     OnStartUnZip(*this, file_index, output_path, skip);
     if (skip) return;
   }
@@ -554,7 +555,7 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
   // the clean-up of a failed replacement on Windows.
   if (set_attributes && !attributes_set) platform::WriteFileAttributes(output_path, attributes);
   if (OnEndUnZip) {
-    known_dir_.clear();
+    if (!HandlersKeepFolders) known_dir_.clear();
     OnEndUnZip(*this, file_index, output_path);
   }
 }
