@@ -229,7 +229,7 @@ bool ForceDirectories(std::string_view path) {
   // only a missing parent sends the walk up.
   std::string host = HostPath(p);
   if (::mkdir(host.c_str(), 0777) == 0) {
-    posix::NoteCreated(host);
+    posix::NoteCreatedFolder(host);
     return true;
   }
   if (errno != ENOENT) return errno == EEXIST && DirectoryExists(p);
@@ -240,7 +240,7 @@ bool ForceDirectories(std::string_view path) {
   // match is used.
   host = HostPath(p);
   if (::mkdir(host.c_str(), 0777) == 0) {
-    posix::NoteCreated(host);
+    posix::NoteCreatedFolder(host);
     return true;
   }
   return errno == EEXIST && DirectoryExists(p);

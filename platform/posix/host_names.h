@@ -21,5 +21,8 @@ std::string HostPathFound(std::string_view path, struct stat* st, Found* found);
 
 // `host_path` (a file or folder) was just created or renamed into place.
 void NoteCreated(const std::string& host_path);
+// `host_path` is a folder just made (empty): its listing is known without a
+// read.
+void NoteCreatedFolder(const std::string& host_path);
 
 }  // namespace platform::posix

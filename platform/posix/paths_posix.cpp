@@ -189,6 +189,15 @@ void NoteCreated(const std::string& host_path) {
   it->second.ino = st.st_ino;
 }
 
+void NoteCreatedFolder(const std::string& host_path) {
+  NoteCreated(host_path);
+  struct stat st;
+  if (::stat(host_path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  std::lock_guard<std::mutex> lock(g_listing_mutex);
+  if (g_listings.size() >= 256) g_listings.clear();
+  g_listings.insert_or_assign(host_path, Listing{st.st_mtim, st.st_ino, {}});
+}
+
 }  // namespace posix
 
 std::string DisplayPath(std::string_view path) {
