@@ -352,6 +352,9 @@ void InstallRun::DeleteTree(const std::string& folder) {
 }
 
 void InstallRun::DeleteFolderContent(const std::string& folder) {
+  // Most folders of the work folder are empty by the end (their files were
+  // placed): removed at once, they need no listing.
+  if (env_.RemoveEmptyDirectory(folder)) return;
   for (const std::string& name : env_.ListDirectory(folder)) {
     const std::string path = folder + "\\" + name;
     const platform::PathKind kind = env_.PathKindOf(path);
