@@ -97,20 +97,23 @@ bool InstallRun::ForceDirectoriesNoted(const std::string& folder) {
   for (size_t i = missing.size(); i-- > 0;) {
     if (!env_.MakeDirectory(missing[i])) return false;
     journal_.CreatedDirectory(missing[i]);
-    known_dirs_.insert(app::UpperAscii(missing[i]));
+    known_dirs_[app::UpperAscii(missing[i])] = true;
   }
   return true;
 }
 
-void InstallRun::EnsureFolder(const std::string& folder, bool* created) {
-  *created = false;
+void InstallRun::EnsureFolder(const std::string& folder, bool* made_by_run) {
+  *made_by_run = false;
   std::string upper = app::UpperAscii(folder);
-  if (known_dirs_.count(upper) != 0) return;
+  if (const auto known = known_dirs_.find(upper); known != known_dirs_.end()) {
+    *made_by_run = known->second;
+    return;
+  }
   if (env_.DirectoryExists(folder)) {
-    known_dirs_.insert(std::move(upper));
+    known_dirs_.emplace(std::move(upper), false);
   } else if (ForceDirectoriesNoted(folder)) {
     RecordDir(folder);
-    *created = true;
+    *made_by_run = true;
   }
 }
 
@@ -288,15 +291,25 @@ void InstallRun::PlaceFile(const std::string& stored_path) {
     dst = app::InstallDir + "\\" + s;
   }
 
-  // The machine is asked once what stands at the destination: nothing (-1),
-  // a folder, or a file with its attributes. In a folder this run has just
-  // made there is nothing to ask.
+  // In a folder this run made, files are new (unless an archive holds a name
+  // twice): the move is the look at the destination, and one that may not
+  // replace changes nothing when something is in the way. (Under Wine a look
+  // for a name that is not there reads the whole folder.) Elsewhere, and after
+  // such a move failed, the machine is asked once what stands there: nothing
+  // (-1), a folder, or a file with its attributes.
   const std::string folder = FolderOf(dst);
-  bool new_folder = false;
-  if (!folder.empty()) EnsureFolder(folder, &new_folder);
-  const int64_t attributes = new_folder ? -1 : env_.ReadFileAttributes(dst);
+  bool made_by_run = false;
+  if (!folder.empty()) EnsureFolder(folder, &made_by_run);
+  if (made_by_run && env_.RenameFile(src, dst, false)) {
+    journal_.CreatedFile(dst);
+    if (!system) UninstallList.push_back(dst);
+    return;
+  }
+  const int64_t attributes = env_.ReadFileAttributes(dst);
   const bool file_there = attributes >= 0 && (attributes & platform::kAttrDirectory) == 0;
   const bool read_only = file_there && (attributes & platform::kAttrReadOnly) != 0;
+  // With nothing in the way, a move tried above has failed already.
+  const bool may_move = file_there || !made_by_run;
 
   // The file system keeps times in 2-second steps: equal DOS times are equal
   // dates, and the system file already there wins.
@@ -306,7 +319,7 @@ void InstallRun::PlaceFile(const std::string& stored_path) {
   }
 
   if (IsReplaceable(s)) {
-    bool free = true;
+    bool free = may_move;
     if (file_there) {
       const uint32_t old = static_cast<uint32_t>(attributes);
       if (read_only && env_.WriteFileAttributes(dst, old & ~platform::kAttrReadOnly))
@@ -332,7 +345,7 @@ void InstallRun::PlaceFile(const std::string& stored_path) {
   } else {
     if (file_there) {
       env_.RemoveFile(src);
-    } else if (env_.RenameFile(src, dst, false)) {
+    } else if (may_move && env_.RenameFile(src, dst, false)) {
       journal_.CreatedFile(dst);
     } else {
       CreateFailures += Quoted(dst);

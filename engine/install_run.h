@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -112,9 +113,9 @@ class InstallRun {
   void ExpandMacros();
   bool ForceDirectoriesNoted(const std::string& folder);
   // Makes sure the folder of a file to be placed exists (creating and
-  // recording it when needed); `*created` tells whether this call made it.
-  // Each folder is looked at once per run.
-  void EnsureFolder(const std::string& folder, bool* created);
+  // recording it when needed); `*made_by_run` tells whether this run made
+  // it (in this call or before). Each folder is looked at once per run.
+  void EnsureFolder(const std::string& folder, bool* made_by_run);
   void SetStatus(const std::string& text);
   void RecordDir(const std::string& folder);
   bool CreateWorkFolders();
@@ -140,7 +141,8 @@ class InstallRun {
   std::string work_dir_;  // where UnZip1 extracts
   bool work_dir_ours_ = false;
   std::unordered_set<std::string> dirs_upper_;  // Dirs in upper case
-  std::unordered_set<std::string> known_dirs_;  // folders known to exist, upper case
+  // Folders known to exist, upper case, each with whether this run made it.
+  std::unordered_map<std::string, bool> known_dirs_;
   std::string status_;                          // the status text last shown
   std::unordered_set<std::string> excluded_upper_;
   std::unordered_set<std::string> preserved_upper_;

@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "tests/support/temp_dir.h"
+#include "unzip/reader_test_util.h"
 
 namespace engine {
 namespace {
@@ -272,6 +273,27 @@ TEST_F(InstallRunTest, PreservedNamesKeepTheirFilesAndAreRecorded) {
   EXPECT_EQ(ReadAll(DataFile()), JoinLines(FullList()));
 }
 
+// An archive that holds a name twice in a folder the run makes: the second
+// copy replaces the first (kept aside until the end), the run finishes and
+// leaves no kept copy behind.
+TEST_F(InstallRunTest, NameTwiceInANewFolderEndsWithTheSecondCopy) {
+  const std::string password(kArchivePassword);
+  const std::string source = m_.source + "\\setup.dat";
+  {
+    const readertest::Bytes zip = readertest::BuildArchive(
+        {{.name = "NEWDIR/twice.txt", .data = readertest::ToBytes("first"), .password = password},
+         {.name = "NEWDIR/twice.txt", .data = readertest::ToBytes("second"), .password = password},
+         {.name = "kvstl.txt", .data = readertest::ToBytes("last"), .password = password}});
+    readertest::WriteBytes(source, zip);
+  }
+  EXPECT_EQ(Run(), InstallOutcome::kInstalled);
+  EXPECT_EQ(ReadAll(I("NEWDIR\\twice.txt")), "second");
+  EXPECT_EQ(ReadAll(I("kvstl.txt")), "last");
+  EXPECT_EQ(platform::ListDirectory(I("NEWDIR")), std::vector<std::string>{"twice.txt"});
+  ExpectNothingLeft();
+}
+
+using kvtest::MachineState;
 using kvtest::MachineState;
 
 TEST_F(InstallRunTest, DamagedMiddleEntryRollsBackEverything) {
