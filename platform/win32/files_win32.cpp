@@ -128,8 +128,8 @@ bool File::SetModifiedDosTime(uint32_t dos_date_time) {
 }
 
 bool File::SetAttributes(uint32_t attributes) {
-  // SetFileInformationByHandle came with Windows Vista; older systems, which
-  // lack it, set the bits by the file's path.
+  // SetFileInformationByHandle came with Windows Vista: on an older system the
+  // answer is false, and the caller sets the bits by the file's path.
   struct BasicInfo {  // FILE_BASIC_INFO: zero times are left as they are
     LARGE_INTEGER creation, last_access, last_write, change;
     DWORD attributes;
