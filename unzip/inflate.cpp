@@ -289,6 +289,301 @@ inline const HuffEntry* Resolve(const HuffEntry* table, uint64_t mask, uint64_t 
   return e;
 }
 
+// The fast section of InflateCodes, run while at least kFastInput bytes of
+// the entry's data are buffered. kDecrypt: the chunk still holds encrypted
+// bytes past PlainEnd, decrypted here a byte per symbol; the plain copy keeps
+// the key registers and their checks out of the loop. Returns a result, or
+// -1 when the careful path is to go on.
+template <bool kDecrypt>
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline int FastCodesBody(InflateState& s, const uint32_t* fast_lit, const uint32_t* fast_dist, const HuffEntry* lit_table,
+              const HuffEntry* dist_table, uint64_t lit_mask, uint64_t dist_mask, uint32_t avail) {
+  UnzipWork& w = s.w;
+  uint8_t* const win = w.Window.get();
+  constexpr uint64_t kFastLitMask = (1u << kFastLitBits) - 1;
+  constexpr uint64_t kFastDistMask = (1u << kFastDistBits) - 1;
+  const uint8_t* const in_start = w.InputPos;
+  const uint8_t* in = in_start;
+  const uint8_t* const in_end = in_start + avail;
+  // Decryption left to the decoder runs here, a byte per symbol, beside
+  // the decoding: the two serial chains overlap. `dec` is the end of the
+  // plain bytes (in_end when there is nothing to decrypt); refills only
+  // load plain bytes.
+  uint8_t* dec = kDecrypt ? std::min(w.PlainEnd, const_cast<uint8_t*>(in_end)) : const_cast<uint8_t*>(in_end);
+  uint32_t k0 = 0, k1 = 0, k2 = 0;
+  if constexpr (kDecrypt) {
+    k0 = w.Keys->k0;
+    k1 = w.Keys->k1;
+    k2 = w.Keys->k2;
+  }
+  uint64_t bits = s.BitBuffer;
+  uint32_t count = s.BitCount;
+  uint32_t pos = s.WindowPos;
+  int result = -1;
+  // Below this window position neither three literals nor a match can
+  // reach the window end: the tight path needs no end-of-window checks.
+  constexpr uint32_t kSafePos = kWindow - 258 - 3;
+  for (;;) {
+    if (dec - in < 8) {
+      if (dec == in_end) break;
+      // Decryption fell behind: a few bytes at once.
+      const uint8_t* const until = std::min<const uint8_t*>(dec + 16, in_end);
+      if constexpr (kDecrypt) {
+        while (dec < until) DecryptStep(k0, k1, k2, dec++);
+      }
+      continue;
+    }
+    // One symbol (code, length, distance, extra bits) takes at most 48
+    // bits: a refill leaves at least 56.
+    bits |= Load64(in) << count;
+    in += (63 - count) >> 3;
+    count |= 56;
+    // The tight path refills before it looks at the input left: it needs
+    // 8 more bytes of the chunk after this refill's advance (up to 7).
+    if (pos <= kSafePos && dec - in >= 8) {
+      // Every step below leaves at least 56 bits in the buffer and the
+      // packed entry of the next code looked up (`e`), so the lookup of
+      // the next code overlaps with storing and copying this one.
+      uint32_t e = fast_lit[bits & kFastLitMask];
+      bool checked = false;  // hand the symbol in `e` to the checked path
+      for (;;) {
+        if (e & kFastLiteral) {
+          // The next lookup is issued from the bits left after this code
+          // (at least 41 of them), before the byte is stored and before
+          // the refill, which only adds bits above them.
+          bits >>= e & 63;
+          count -= e & 0xFF;
+          uint32_t next = fast_lit[bits & kFastLitMask];
+          win[pos++] = static_cast<uint8_t>(e >> 16);
+          if constexpr (!kDecrypt) {
+            // Up to two more literals before the refill: a packed code has
+            // at most 11 bits, so three leave at least 23, enough for the
+            // next lookup.
+            if (next & kFastLiteral) {
+              bits >>= next & 63;
+              count -= next & 0xFF;
+              e = fast_lit[bits & kFastLitMask];
+              win[pos++] = static_cast<uint8_t>(next >> 16);
+              next = e;
+              if (e & kFastLiteral) {
+                bits >>= e & 63;
+                count -= e & 0xFF;
+                next = fast_lit[bits & kFastLitMask];
+                win[pos++] = static_cast<uint8_t>(e >> 16);
+              }
+            }
+          }
+          bits |= Load64(in) << count;
+          in += (63 - count) >> 3;
+          count |= 56;
+          e = next;
+          if (kDecrypt && dec < in_end) DecryptStep(k0, k1, k2, dec++);
+          if (pos > kSafePos || dec - in < 8) break;
+          continue;
+        }
+        if (e & (kFastSlow | kFastEnd)) {
+          checked = true;  // end of block, or a code longer than the packed lookup
+          break;
+        }
+        const uint32_t n = e & 0xFF;
+        const uint32_t extra = (e >> 8) & 0x1F;
+        const uint32_t len = (e >> 16) + static_cast<uint32_t>((bits >> n) & Mask(extra));
+        bits >>= n + extra;
+        count -= n + extra;
+        uint32_t dist;
+        const uint32_t d = fast_dist[bits & kFastDistMask];
+        if (!(d & kFastSlow)) {
+          const uint32_t dn = d & 0xFF;
+          const uint32_t dextra = (d >> 8) & 0x1F;
+          dist = (d >> 16) + static_cast<uint32_t>((bits >> dn) & Mask(dextra));
+          bits >>= dn + dextra;
+          count -= dn + dextra;
+        } else {
+          uint32_t used;
+          const HuffEntry* h = dist_table ? Resolve(dist_table, dist_mask, bits, used) : nullptr;
+          if (h == nullptr) {
+            result = kInflateBadData;
+            break;
+          }
+          bits >>= used;
+          count -= used;
+          dist = h->Base + static_cast<uint32_t>(bits & Mask(h->Op));
+          bits >>= h->Op;
+          count -= h->Op;
+        }
+        bits |= Load64(in) << count;
+        in += (63 - count) >> 3;
+        count |= 56;
+        e = fast_lit[bits & kFastLitMask];
+        if (dist <= pos) {
+          CopyInWindow(win + pos, dist, len);
+          pos += len;
+        } else {
+          s.WindowPos = pos;
+          if (!CopyMatch(s, dist, len)) {
+            result = kInflateBadData;
+            break;
+          }
+          pos = s.WindowPos;
+        }
+        if (kDecrypt && dec < in_end) DecryptStep(k0, k1, k2, dec++);
+        if (pos > kSafePos || dec - in < 8) break;
+      }
+      if (result >= 0) break;
+      if (!checked) continue;  // the loop head decides how to go on
+    }
+    uint32_t e = fast_lit[bits & kFastLitMask];
+    if (e & kFastLiteral) {
+      const uint32_t n = e & 0xFF;
+      bits >>= n;
+      count -= n;
+      win[pos++] = static_cast<uint8_t>(e >> 16);
+      if (pos == kWindow) {
+        s.WindowPos = pos;
+        WindowFull(s);
+        pos = 0;
+      }
+      continue;
+    }
+    uint32_t len;
+    if (e & kFastSlow) {
+      uint32_t used;
+      const HuffEntry* h = Resolve(lit_table, lit_mask, bits, used);
+      if (h == nullptr) {
+        result = kInflateBadData;
+        break;
+      }
+      bits >>= used;
+      count -= used;
+      if (h->Op == kHuffLiteral) {
+        win[pos++] = static_cast<uint8_t>(h->Base);
+        if (pos == kWindow) {
+          s.WindowPos = pos;
+          WindowFull(s);
+          pos = 0;
+        }
+        continue;
+      }
+      if (h->Op == kHuffEndOfBlock) {
+        result = kInflateOk;
+        break;
+      }
+      len = h->Base + static_cast<uint32_t>(bits & Mask(h->Op));
+      bits >>= h->Op;
+      count -= h->Op;
+    } else {
+      const uint32_t n = e & 0xFF;
+      bits >>= n;
+      count -= n;
+      if (e & kFastEnd) {
+        result = kInflateOk;
+        break;
+      }
+      const uint32_t extra = (e >> 8) & 0x1F;
+      len = (e >> 16) + static_cast<uint32_t>(bits & Mask(extra));
+      bits >>= extra;
+      count -= extra;
+    }
+
+    uint32_t dist;
+    e = fast_dist[bits & kFastDistMask];
+    if (e & kFastSlow) {
+      if (dist_table == nullptr) {
+        result = kInflateBadData;
+        break;
+      }
+      uint32_t used;
+      const HuffEntry* h = Resolve(dist_table, dist_mask, bits, used);
+      if (h == nullptr) {
+        result = kInflateBadData;
+        break;
+      }
+      bits >>= used;
+      count -= used;
+      dist = h->Base + static_cast<uint32_t>(bits & Mask(h->Op));
+      bits >>= h->Op;
+      count -= h->Op;
+    } else {
+      const uint32_t n = e & 0xFF;
+      const uint32_t extra = (e >> 8) & 0x1F;
+      dist = (e >> 16) + static_cast<uint32_t>((bits >> n) & Mask(extra));
+      bits >>= n + extra;
+      count -= n + extra;
+    }
+
+    if (dist <= pos && pos + len <= kWindow) {
+      CopyInWindow(win + pos, dist, len);
+      pos += len;
+      if (pos == kWindow) {
+        s.WindowPos = pos;
+        WindowFull(s);
+        pos = 0;
+      }
+    } else {
+      s.WindowPos = pos;
+      if (!CopyMatch(s, dist, len)) {
+        result = kInflateBadData;
+        break;
+      }
+      pos = s.WindowPos;
+    }
+  }
+  // Hand back the whole bytes the bit buffer read ahead, so that the
+  // careful reader (and the next block) continues at the right byte.
+  uint32_t give_back = count >> 3;
+  const auto used = static_cast<uint32_t>(in - in_start);
+  if (give_back > used) give_back = used;
+  in -= give_back;
+  count -= give_back * 8;
+  s.BitBuffer = bits & Mask(count);
+  s.BitCount = count;
+  s.WindowPos = pos;
+  if constexpr (kDecrypt) {
+    w.Keys->k0 = k0;
+    w.Keys->k1 = k1;
+    w.Keys->k2 = k2;
+    w.PlainEnd = std::max(w.PlainEnd, dec);
+  }
+  const auto consumed = static_cast<uint16_t>(in - in_start);
+  w.InputPos = in;
+  w.InputCount = static_cast<uint16_t>(w.InputCount - consumed);
+  w.CompressedLeft -= consumed;
+  return result;
+}
+
+using FastCodesFn = int (*)(InflateState&, const uint32_t*, const uint32_t*, const HuffEntry*, const HuffEntry*,
+                            uint64_t, uint64_t, uint32_t);
+
+template <bool kDecrypt>
+int FastCodes(InflateState& s, const uint32_t* fast_lit, const uint32_t* fast_dist, const HuffEntry* lit_table,
+              const HuffEntry* dist_table, uint64_t lit_mask, uint64_t dist_mask, uint32_t avail) {
+  return FastCodesBody<kDecrypt>(s, fast_lit, fast_dist, lit_table, dist_table, lit_mask, dist_mask, avail);
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// The same loop with the shifts and masks of BMI2 (one instruction each, no
+// shift count register), chosen once when the processor has them.
+template <bool kDecrypt>
+__attribute__((target("bmi2"))) int FastCodesBmi2(InflateState& s, const uint32_t* fast_lit, const uint32_t* fast_dist,
+                                                   const HuffEntry* lit_table, const HuffEntry* dist_table,
+                                                   uint64_t lit_mask, uint64_t dist_mask, uint32_t avail) {
+  return FastCodesBody<kDecrypt>(s, fast_lit, fast_dist, lit_table, dist_table, lit_mask, dist_mask, avail);
+}
+
+bool HasBmi2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("bmi2");
+}
+const bool kHaveBmi2 = HasBmi2();
+const FastCodesFn kFastPlain = kHaveBmi2 ? FastCodesBmi2<false> : FastCodes<false>;
+const FastCodesFn kFastDecrypt = kHaveBmi2 ? FastCodesBmi2<true> : FastCodes<true>;
+#else
+const FastCodesFn kFastPlain = FastCodes<false>;
+const FastCodesFn kFastDecrypt = FastCodes<true>;
+#endif
+
 // Performance-critical: decodes nearly every byte of a deflated entry. While
 // enough input is buffered, a 64-bit bit buffer is refilled a word at a time
 // straight from InputBuffer and a whole symbol (code, extra bits, distance)
@@ -298,7 +593,6 @@ inline const HuffEntry* Resolve(const HuffEntry* table, uint64_t mask, uint64_t 
 int InflateCodes(InflateState& s, const HuffEntry* lit_table, const HuffEntry* dist_table, int lit_bits,
                  int dist_bits) {
   UnzipWork& w = s.w;
-  uint8_t* const win = w.Window.get();
   const uint64_t lit_mask = Mask(static_cast<uint32_t>(lit_bits));
   const uint64_t dist_mask = Mask(static_cast<uint32_t>(dist_bits));
   if (lit_table == nullptr) return kInflateBadData;
@@ -306,8 +600,6 @@ int InflateCodes(InflateState& s, const HuffEntry* lit_table, const HuffEntry* d
   uint32_t fast_lit[1u << kFastLitBits];
   uint32_t fast_dist[1u << kFastDistBits];
   bool fast_built = false;
-  constexpr uint64_t kFastLitMask = (1u << kFastLitBits) - 1;
-  constexpr uint64_t kFastDistMask = (1u << kFastDistBits) - 1;
 
   for (;;) {
     const uint32_t avail = BufferedInput(w);
@@ -321,233 +613,8 @@ int InflateCodes(InflateState& s, const HuffEntry* lit_table, const HuffEntry* d
         }
         fast_built = true;
       }
-      const uint8_t* const in_start = w.InputPos;
-      const uint8_t* in = in_start;
-      const uint8_t* const in_end = in_start + avail;
-      // Decryption left to the decoder runs here, a byte per symbol, beside
-      // the decoding: the two serial chains overlap. `dec` is the end of the
-      // plain bytes (in_end when there is nothing to decrypt); refills only
-      // load plain bytes.
-      uint8_t* dec = w.Keys != nullptr ? std::min(w.PlainEnd, const_cast<uint8_t*>(in_end))
-                                       : const_cast<uint8_t*>(in_end);
-      uint32_t k0 = 0, k1 = 0, k2 = 0;
-      if (w.Keys != nullptr) {
-        k0 = w.Keys->k0;
-        k1 = w.Keys->k1;
-        k2 = w.Keys->k2;
-      }
-      uint64_t bits = s.BitBuffer;
-      uint32_t count = s.BitCount;
-      uint32_t pos = s.WindowPos;
-      int result = -1;
-      // Below this window position neither a literal pair nor a match can
-      // reach the window end: the tight path needs no end-of-window checks.
-      constexpr uint32_t kSafePos = kWindow - 258 - 2;
-      for (;;) {
-        if (dec - in < 8) {
-          if (dec == in_end) break;
-          // Decryption fell behind: a few bytes at once.
-          const uint8_t* const until = std::min<const uint8_t*>(dec + 16, in_end);
-          while (dec < until) DecryptStep(k0, k1, k2, dec++);
-          continue;
-        }
-        // One symbol (code, length, distance, extra bits) takes at most 48
-        // bits: a refill leaves at least 56.
-        bits |= Load64(in) << count;
-        in += (63 - count) >> 3;
-        count |= 56;
-        // The tight path refills before it looks at the input left: it needs
-        // 8 more bytes of the chunk after this refill's advance (up to 7).
-        if (pos <= kSafePos && dec - in >= 8) {
-          // Every step below leaves at least 56 bits in the buffer and the
-          // packed entry of the next code looked up (`e`), so the lookup of
-          // the next code overlaps with storing and copying this one.
-          uint32_t e = fast_lit[bits & kFastLitMask];
-          bool checked = false;  // hand the symbol in `e` to the checked path
-          for (;;) {
-            if (e & kFastLiteral) {
-              // The next lookup is issued from the bits left after this code
-              // (at least 41 of them), before the byte is stored and before
-              // the refill, which only adds bits above them.
-              bits >>= e & 63;
-              count -= e & 0xFF;
-              const uint32_t next = fast_lit[bits & kFastLitMask];
-              win[pos++] = static_cast<uint8_t>(e >> 16);
-              bits |= Load64(in) << count;
-              in += (63 - count) >> 3;
-              count |= 56;
-              e = next;
-              if (dec < in_end) DecryptStep(k0, k1, k2, dec++);
-              if (pos > kSafePos || dec - in < 8) break;
-              continue;
-            }
-            if (e & (kFastSlow | kFastEnd)) {
-              checked = true;  // end of block, or a code longer than the packed lookup
-              break;
-            }
-            const uint32_t n = e & 0xFF;
-            const uint32_t extra = (e >> 8) & 0x1F;
-            const uint32_t len = (e >> 16) + static_cast<uint32_t>((bits >> n) & Mask(extra));
-            bits >>= n + extra;
-            count -= n + extra;
-            uint32_t dist;
-            const uint32_t d = fast_dist[bits & kFastDistMask];
-            if (!(d & kFastSlow)) {
-              const uint32_t dn = d & 0xFF;
-              const uint32_t dextra = (d >> 8) & 0x1F;
-              dist = (d >> 16) + static_cast<uint32_t>((bits >> dn) & Mask(dextra));
-              bits >>= dn + dextra;
-              count -= dn + dextra;
-            } else {
-              uint32_t used;
-              const HuffEntry* h = dist_table ? Resolve(dist_table, dist_mask, bits, used) : nullptr;
-              if (h == nullptr) {
-                result = kInflateBadData;
-                break;
-              }
-              bits >>= used;
-              count -= used;
-              dist = h->Base + static_cast<uint32_t>(bits & Mask(h->Op));
-              bits >>= h->Op;
-              count -= h->Op;
-            }
-            bits |= Load64(in) << count;
-            in += (63 - count) >> 3;
-            count |= 56;
-            e = fast_lit[bits & kFastLitMask];
-            if (dist <= pos) {
-              CopyInWindow(win + pos, dist, len);
-              pos += len;
-            } else {
-              s.WindowPos = pos;
-              if (!CopyMatch(s, dist, len)) {
-                result = kInflateBadData;
-                break;
-              }
-              pos = s.WindowPos;
-            }
-            if (dec < in_end) DecryptStep(k0, k1, k2, dec++);
-            if (pos > kSafePos || dec - in < 8) break;
-          }
-          if (result >= 0) break;
-          if (!checked) continue;  // the loop head decides how to go on
-        }
-        uint32_t e = fast_lit[bits & kFastLitMask];
-        if (e & kFastLiteral) {
-          const uint32_t n = e & 0xFF;
-          bits >>= n;
-          count -= n;
-          win[pos++] = static_cast<uint8_t>(e >> 16);
-          if (pos == kWindow) {
-            s.WindowPos = pos;
-            WindowFull(s);
-            pos = 0;
-          }
-          continue;
-        }
-        uint32_t len;
-        if (e & kFastSlow) {
-          uint32_t used;
-          const HuffEntry* h = Resolve(lit_table, lit_mask, bits, used);
-          if (h == nullptr) {
-            result = kInflateBadData;
-            break;
-          }
-          bits >>= used;
-          count -= used;
-          if (h->Op == kHuffLiteral) {
-            win[pos++] = static_cast<uint8_t>(h->Base);
-            if (pos == kWindow) {
-              s.WindowPos = pos;
-              WindowFull(s);
-              pos = 0;
-            }
-            continue;
-          }
-          if (h->Op == kHuffEndOfBlock) {
-            result = kInflateOk;
-            break;
-          }
-          len = h->Base + static_cast<uint32_t>(bits & Mask(h->Op));
-          bits >>= h->Op;
-          count -= h->Op;
-        } else {
-          const uint32_t n = e & 0xFF;
-          bits >>= n;
-          count -= n;
-          if (e & kFastEnd) {
-            result = kInflateOk;
-            break;
-          }
-          const uint32_t extra = (e >> 8) & 0x1F;
-          len = (e >> 16) + static_cast<uint32_t>(bits & Mask(extra));
-          bits >>= extra;
-          count -= extra;
-        }
-
-        uint32_t dist;
-        e = fast_dist[bits & kFastDistMask];
-        if (e & kFastSlow) {
-          if (dist_table == nullptr) {
-            result = kInflateBadData;
-            break;
-          }
-          uint32_t used;
-          const HuffEntry* h = Resolve(dist_table, dist_mask, bits, used);
-          if (h == nullptr) {
-            result = kInflateBadData;
-            break;
-          }
-          bits >>= used;
-          count -= used;
-          dist = h->Base + static_cast<uint32_t>(bits & Mask(h->Op));
-          bits >>= h->Op;
-          count -= h->Op;
-        } else {
-          const uint32_t n = e & 0xFF;
-          const uint32_t extra = (e >> 8) & 0x1F;
-          dist = (e >> 16) + static_cast<uint32_t>((bits >> n) & Mask(extra));
-          bits >>= n + extra;
-          count -= n + extra;
-        }
-
-        if (dist <= pos && pos + len <= kWindow) {
-          CopyInWindow(win + pos, dist, len);
-          pos += len;
-          if (pos == kWindow) {
-            s.WindowPos = pos;
-            WindowFull(s);
-            pos = 0;
-          }
-        } else {
-          s.WindowPos = pos;
-          if (!CopyMatch(s, dist, len)) {
-            result = kInflateBadData;
-            break;
-          }
-          pos = s.WindowPos;
-        }
-      }
-      // Hand back the whole bytes the bit buffer read ahead, so that the
-      // careful reader (and the next block) continues at the right byte.
-      uint32_t give_back = count >> 3;
-      const auto used = static_cast<uint32_t>(in - in_start);
-      if (give_back > used) give_back = used;
-      in -= give_back;
-      count -= give_back * 8;
-      s.BitBuffer = bits & Mask(count);
-      s.BitCount = count;
-      s.WindowPos = pos;
-      if (w.Keys != nullptr) {
-        w.Keys->k0 = k0;
-        w.Keys->k1 = k1;
-        w.Keys->k2 = k2;
-        w.PlainEnd = std::max(w.PlainEnd, dec);
-      }
-      const auto consumed = static_cast<uint16_t>(in - in_start);
-      w.InputPos = in;
-      w.InputCount = static_cast<uint16_t>(w.InputCount - consumed);
-      w.CompressedLeft -= consumed;
+      const int result = (w.Keys != nullptr ? kFastDecrypt : kFastPlain)(s, fast_lit, fast_dist, lit_table, dist_table,
+                                                                         lit_mask, dist_mask, avail);
       if (result >= 0) return result;
       if (BufferedInput(w) >= kFastInput) continue;
     }
