@@ -8,18 +8,32 @@
 
 namespace {
 
+// The output goes straight into a linear work area: 32768 bytes of history,
+// then room for kSpans windows of new output. Every full 32768 bytes are
+// handed on (the same pieces as a ring window of 32768 would give); when the
+// area is used up, its last 32768 bytes move to the front. A match never
+// wraps, and a copy may write a few bytes past its end into the slack.
+constexpr uint32_t kWindow = 32768;
+constexpr uint32_t kSpans = 4;
+constexpr size_t kAreaBytes = size_t{kWindow} * (1 + kSpans);
+// The longest step (a match of 258, or three literals after a match ended
+// just short of a flush) plus the widest overshoot of a copy.
+constexpr size_t kSlack = 320;
+static_assert(kAreaBytes + kSlack <= UnzipWork::kWorkAreaSize, "the work area holds history, spans and slack");
+
 // State of one Inflate call, shared by the routines below.
 struct InflateState {
-  explicit InflateState(UnzipWork& work) : w(work) {}
+  explicit InflateState(UnzipWork& work)
+      : w(work), Area(work.Window.get()), Out(Area + kWindow), FlushFrom(Out), ValidStart(Out) {}
   UnzipWork& w;
-  uint32_t WindowPos = 0;    // 0 to 32768
-  uint64_t BitBuffer = 0;    // least significant bit first; no stray bits above BitCount
+  uint8_t* const Area;
+  uint8_t* Out;                // next output byte
+  uint8_t* FlushFrom;          // first output byte not yet handed on
+  const uint8_t* ValidStart;   // this entry's first byte still in the area: no match reaches before it
+  uint64_t BitBuffer = 0;      // least significant bit first; no stray bits above BitCount
   uint32_t BitCount = 0;
-  bool WindowFilled = false;  // 32768 bytes of this entry have passed through the window
-  int BytesPastEnd = 0;       // input bytes asked for after the entry's data ended
+  int BytesPastEnd = 0;        // input bytes asked for after the entry's data ended
 };
-
-constexpr uint32_t kWindow = 32768;
 
 // Lengths of codes 257 to 285; codes 286 and 287 never occur in valid data
 // (extra bits 99: invalid).
@@ -45,12 +59,6 @@ inline uint64_t Load64(const uint8_t* p) {
   uint64_t v;
   std::memcpy(&v, p, 8);  // little-endian targets only (x86, x86-64)
   return v;
-}
-
-inline void Copy4(uint8_t* dst, const uint8_t* src) {
-  uint32_t v;
-  std::memcpy(&v, src, 4);
-  std::memcpy(dst, &v, 4);
 }
 
 inline void Copy8(uint8_t* dst, const uint8_t* src) {
@@ -102,15 +110,31 @@ inline void Dump(InflateState& s, uint32_t n) {
   s.BitCount -= n;
 }
 
-inline void WindowFull(InflateState& s) {
-  FlushWindow(s.w, kWindow);
-  s.WindowPos = 0;
-  s.WindowFilled = true;
+// Hands on every full window of output; moves the last 32768 bytes (with
+// the few not handed on yet) to the front when the area is used up. Called
+// after every symbol, so that Out never passes FlushFrom + 32768 by more
+// than one step.
+void FlushSpans(InflateState& s) {
+  while (s.Out - s.FlushFrom >= static_cast<ptrdiff_t>(kWindow)) {
+    FlushBytes(s.w, s.FlushFrom, kWindow);
+    s.FlushFrom += kWindow;
+    if (s.FlushFrom > s.Area + (kAreaBytes - kWindow)) {  // no room for another window
+      uint8_t* const keep = s.Out - kWindow;
+      std::memcpy(s.Area, keep, kWindow);  // keep lies more than 3 windows in: no overlap
+      s.FlushFrom -= keep - s.Area;
+      s.Out = s.Area + kWindow;
+      s.ValidStart = s.Area;
+    }
+  }
 }
 
-inline void PutWindowByte(InflateState& s, uint8_t b) {
-  s.w.Window[s.WindowPos++] = b;
-  if (s.WindowPos == kWindow) WindowFull(s);
+inline void CheckFlush(InflateState& s) {
+  if (s.Out - s.FlushFrom >= static_cast<ptrdiff_t>(kWindow)) FlushSpans(s);
+}
+
+inline void PutByte(InflateState& s, uint8_t b) {
+  *s.Out++ = b;
+  CheckFlush(s);
 }
 
 // Bytes of the entry's data that can be taken straight from InputBuffer.
@@ -119,81 +143,43 @@ inline uint32_t BufferedInput(const UnzipWork& w) {
   return std::min<uint32_t>(w.InputCount, static_cast<uint32_t>(w.CompressedLeft));
 }
 
-// Performance-critical: the copy of a match that lies inside the window
-// (dist <= position, no wrap). Wide moves where the source is at least 8
-// bytes back; never writes past dst + len (the bytes there are history).
+// Performance-critical: the copy of a match (1 <= dist, the source within
+// the area) with the semantics of a forward byte-by-byte copy: an
+// overlapping match repeats the bytes just written. Writes whole words and
+// may write up to 23 bytes past dst + len (the slack; nothing is kept
+// there).
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
-inline void CopyInWindow(uint8_t* dst, uint32_t dist, uint32_t len) {
+inline void CopyWithSlack(uint8_t* dst, uint32_t dist, uint32_t len) {
   const uint8_t* src = dst - dist;
   if (dist >= 8) {
-    if (len >= 8) {
-      uint32_t i = 0;
-      do {
-        Copy8(dst + i, src + i);
-        i += 8;
-      } while (i + 8 < len);
-      Copy8(dst + len - 8, src + len - 8);
-    } else if (len >= 4) {
-      // 4 to 7 bytes: two overlapping words, all of the source lies before dst.
-      Copy4(dst, src);
-      Copy4(dst + len - 4, src + len - 4);
-    } else {
-      for (uint32_t i = 0; i < len; ++i) dst[i] = src[i];
-    }
+    // Every word read lies wholly before the word written.
+    Copy8(dst, src);
+    Copy8(dst + 8, src + 8);
+    Copy8(dst + 16, src + 16);
+    for (uint32_t i = 24; i < len; i += 8) Copy8(dst + i, src + i);
   } else if (dist == 1) {
     // A run of one byte.
     const uint64_t pattern = dst[-1] * 0x0101010101010101ull;
-    if (len >= 8) {
-      uint32_t i = 0;
-      do {
-        std::memcpy(dst + i, &pattern, 8);
-        i += 8;
-      } while (i + 8 < len);
-      std::memcpy(dst + len - 8, &pattern, 8);
-    } else {
-      for (uint32_t i = 0; i < len; ++i) dst[i] = static_cast<uint8_t>(pattern);
-    }
+    for (uint32_t i = 0; i < len; i += 8) std::memcpy(dst + i, &pattern, 8);
   } else {
     // A short period: the first bytes one by one, then words from a whole
     // number of periods back (at least 8 bytes).
     const uint32_t period = dist * ((8 + dist - 1) / dist);
     uint32_t i = 0;
     for (; i < len && i < period; ++i) dst[i] = src[i];
-    for (; i + 8 <= len; i += 8) Copy8(dst + i, dst + i - period);
-    for (; i < len; ++i) dst[i] = dst[i - dist];
+    for (; i < len; i += 8) Copy8(dst + i, dst + i - period);
   }
 }
 
-// Copies a match through the ring window with the semantics of a forward
-// byte-by-byte copy (an overlapping match repeats the bytes just written).
-// A distance that reaches back before the entry's first byte is invalid
-// data: the window there holds nothing of this entry.
+// A match of the careful path; false when it reaches back before the
+// entry's first byte (invalid data: the area there holds nothing of it).
 bool CopyMatch(InflateState& s, uint32_t dist, uint32_t len) {
-  if (!s.WindowFilled && dist > s.WindowPos) return false;
-  uint8_t* win = s.w.Window.get();
-  uint32_t pos = s.WindowPos;
-  uint32_t src = (pos - dist) & (kWindow - 1);
-  while (len > 0) {
-    uint32_t n = kWindow - std::max(src, pos);
-    if (n > len) n = len;
-    if (src > pos) {
-      // The source lies ahead (the previous window cycle): a forward copy
-      // reads every byte before it is overwritten, as memmove does.
-      std::memmove(win + pos, win + src, n);
-    } else if (src < pos) {
-      CopyInWindow(win + pos, pos - src, n);
-    }  // src == pos: a whole window back, the bytes stay as they are
-    pos += n;
-    src = (src + n) & (kWindow - 1);
-    len -= n;
-    if (pos == kWindow) {
-      WindowFull(s);
-      pos = 0;
-    }
-  }
-  s.WindowPos = pos;
+  if (dist > static_cast<size_t>(s.Out - s.ValidStart)) return false;
+  CopyWithSlack(s.Out, dist, len);
+  s.Out += len;
+  CheckFlush(s);
   return true;
 }
 
@@ -292,16 +278,18 @@ inline const HuffEntry* Resolve(const HuffEntry* table, uint64_t mask, uint64_t 
 // The fast section of InflateCodes, run while at least kFastInput bytes of
 // the entry's data are buffered. kDecrypt: the chunk still holds encrypted
 // bytes past PlainEnd, decrypted here a byte per symbol; the plain copy keeps
-// the key registers and their checks out of the loop. Returns a result, or
-// -1 when the careful path is to go on.
+// the key registers and their checks out of the loop. `fast` holds the
+// packed literal/length lookup followed by the distance lookup. Returns a
+// result, or -1 when the careful path is to go on.
 template <bool kDecrypt>
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
-inline int FastCodesBody(InflateState& s, const uint32_t* fast_lit, const uint32_t* fast_dist, const HuffEntry* lit_table,
-              const HuffEntry* dist_table, uint64_t lit_mask, uint64_t dist_mask, uint32_t avail) {
+inline int FastCodesBody(InflateState& s, const uint32_t* fast, const HuffEntry* lit_table,
+                         const HuffEntry* dist_table, uint64_t lit_mask, uint64_t dist_mask, uint32_t avail) {
   UnzipWork& w = s.w;
-  uint8_t* const win = w.Window.get();
+  const uint32_t* const fast_lit = fast;
+  const uint32_t* const fast_dist = fast + (1u << kFastLitBits);
   constexpr uint64_t kFastLitMask = (1u << kFastLitBits) - 1;
   constexpr uint64_t kFastDistMask = (1u << kFastDistBits) - 1;
   const uint8_t* const in_start = w.InputPos;
@@ -320,12 +308,16 @@ inline int FastCodesBody(InflateState& s, const uint32_t* fast_lit, const uint32
   }
   uint64_t bits = s.BitBuffer;
   uint32_t count = s.BitCount;
-  uint32_t pos = s.WindowPos;
+  uint8_t* out = s.Out;
   int result = -1;
-  // Below this window position neither three literals nor a match can
-  // reach the window end: the tight path needs no end-of-window checks.
-  constexpr uint32_t kSafePos = kWindow - 258 - 3;
   for (;;) {
+    // Every symbol starts here with less than a window not handed on, so
+    // the area has room for the longest step and its slack.
+    if (out - s.FlushFrom >= static_cast<ptrdiff_t>(kWindow)) {
+      s.Out = out;
+      FlushSpans(s);
+      out = s.Out;
+    }
     if (dec - in < 8) {
       if (dec == in_end) break;
       // Decryption fell behind: a few bytes at once.
@@ -341,8 +333,12 @@ inline int FastCodesBody(InflateState& s, const uint32_t* fast_lit, const uint32
     in += (63 - count) >> 3;
     count |= 56;
     // The tight path refills before it looks at the input left: it needs
-    // 8 more bytes of the chunk after this refill's advance (up to 7).
-    if (pos <= kSafePos && dec - in >= 8) {
+    // 8 more bytes of the chunk after this refill's advance (up to 7). It
+    // runs up to the next flush point: a step may pass it by at most 260
+    // bytes, which the slack holds.
+    if (dec - in >= 8) {
+      uint8_t* const out_limit = s.FlushFrom + kWindow;
+      const uint8_t* const valid_start = s.ValidStart;
       // Every step below leaves at least 56 bits in the buffer and the
       // packed entry of the next code looked up (`e`), so the lookup of
       // the next code overlaps with storing and copying this one.
@@ -356,7 +352,7 @@ inline int FastCodesBody(InflateState& s, const uint32_t* fast_lit, const uint32
           bits >>= e & 63;
           count -= e & 0xFF;
           uint32_t next = fast_lit[bits & kFastLitMask];
-          win[pos++] = static_cast<uint8_t>(e >> 16);
+          *out++ = static_cast<uint8_t>(e >> 16);
           if constexpr (!kDecrypt) {
             // Up to two more literals before the refill: a packed code has
             // at most 11 bits, so three leave at least 23, enough for the
@@ -365,13 +361,13 @@ inline int FastCodesBody(InflateState& s, const uint32_t* fast_lit, const uint32
               bits >>= next & 63;
               count -= next & 0xFF;
               e = fast_lit[bits & kFastLitMask];
-              win[pos++] = static_cast<uint8_t>(next >> 16);
+              *out++ = static_cast<uint8_t>(next >> 16);
               next = e;
               if (e & kFastLiteral) {
                 bits >>= e & 63;
                 count -= e & 0xFF;
                 next = fast_lit[bits & kFastLitMask];
-                win[pos++] = static_cast<uint8_t>(e >> 16);
+                *out++ = static_cast<uint8_t>(e >> 16);
               }
             }
           }
@@ -380,7 +376,7 @@ inline int FastCodesBody(InflateState& s, const uint32_t* fast_lit, const uint32
           count |= 56;
           e = next;
           if (kDecrypt && dec < in_end) DecryptStep(k0, k1, k2, dec++);
-          if (pos > kSafePos || dec - in < 8) break;
+          if (out >= out_limit || dec - in < 8) break;
           continue;
         }
         if (e & (kFastSlow | kFastEnd)) {
@@ -417,34 +413,28 @@ inline int FastCodesBody(InflateState& s, const uint32_t* fast_lit, const uint32
         in += (63 - count) >> 3;
         count |= 56;
         e = fast_lit[bits & kFastLitMask];
-        if (dist <= pos) {
-          CopyInWindow(win + pos, dist, len);
-          pos += len;
-        } else {
-          s.WindowPos = pos;
-          if (!CopyMatch(s, dist, len)) {
-            result = kInflateBadData;
-            break;
-          }
-          pos = s.WindowPos;
+        // A distance that reaches back before the entry's first byte is
+        // invalid data: the area there holds nothing of this entry.
+        if (dist > static_cast<size_t>(out - valid_start)) {
+          result = kInflateBadData;
+          break;
         }
+        CopyWithSlack(out, dist, len);
+        out += len;
         if (kDecrypt && dec < in_end) DecryptStep(k0, k1, k2, dec++);
-        if (pos > kSafePos || dec - in < 8) break;
+        if (out >= out_limit || dec - in < 8) break;
       }
       if (result >= 0) break;
       if (!checked) continue;  // the loop head decides how to go on
     }
+    // The checked path: one symbol, through the built tables where the
+    // packed lookup does not resolve it.
     uint32_t e = fast_lit[bits & kFastLitMask];
     if (e & kFastLiteral) {
       const uint32_t n = e & 0xFF;
       bits >>= n;
       count -= n;
-      win[pos++] = static_cast<uint8_t>(e >> 16);
-      if (pos == kWindow) {
-        s.WindowPos = pos;
-        WindowFull(s);
-        pos = 0;
-      }
+      *out++ = static_cast<uint8_t>(e >> 16);
       continue;
     }
     uint32_t len;
@@ -458,12 +448,7 @@ inline int FastCodesBody(InflateState& s, const uint32_t* fast_lit, const uint32
       bits >>= used;
       count -= used;
       if (h->Op == kHuffLiteral) {
-        win[pos++] = static_cast<uint8_t>(h->Base);
-        if (pos == kWindow) {
-          s.WindowPos = pos;
-          WindowFull(s);
-          pos = 0;
-        }
+        *out++ = static_cast<uint8_t>(h->Base);
         continue;
       }
       if (h->Op == kHuffEndOfBlock) {
@@ -512,23 +497,12 @@ inline int FastCodesBody(InflateState& s, const uint32_t* fast_lit, const uint32
       bits >>= n + extra;
       count -= n + extra;
     }
-
-    if (dist <= pos && pos + len <= kWindow) {
-      CopyInWindow(win + pos, dist, len);
-      pos += len;
-      if (pos == kWindow) {
-        s.WindowPos = pos;
-        WindowFull(s);
-        pos = 0;
-      }
-    } else {
-      s.WindowPos = pos;
-      if (!CopyMatch(s, dist, len)) {
-        result = kInflateBadData;
-        break;
-      }
-      pos = s.WindowPos;
+    if (dist > static_cast<size_t>(out - s.ValidStart)) {
+      result = kInflateBadData;
+      break;
     }
+    CopyWithSlack(out, dist, len);
+    out += len;
   }
   // Hand back the whole bytes the bit buffer read ahead, so that the
   // careful reader (and the next block) continues at the right byte.
@@ -539,7 +513,8 @@ inline int FastCodesBody(InflateState& s, const uint32_t* fast_lit, const uint32
   count -= give_back * 8;
   s.BitBuffer = bits & Mask(count);
   s.BitCount = count;
-  s.WindowPos = pos;
+  s.Out = out;
+  CheckFlush(s);
   if constexpr (kDecrypt) {
     w.Keys->k0 = k0;
     w.Keys->k1 = k1;
@@ -553,23 +528,23 @@ inline int FastCodesBody(InflateState& s, const uint32_t* fast_lit, const uint32
   return result;
 }
 
-using FastCodesFn = int (*)(InflateState&, const uint32_t*, const uint32_t*, const HuffEntry*, const HuffEntry*,
-                            uint64_t, uint64_t, uint32_t);
+using FastCodesFn = int (*)(InflateState&, const uint32_t*, const HuffEntry*, const HuffEntry*, uint64_t, uint64_t,
+                            uint32_t);
 
 template <bool kDecrypt>
-int FastCodes(InflateState& s, const uint32_t* fast_lit, const uint32_t* fast_dist, const HuffEntry* lit_table,
-              const HuffEntry* dist_table, uint64_t lit_mask, uint64_t dist_mask, uint32_t avail) {
-  return FastCodesBody<kDecrypt>(s, fast_lit, fast_dist, lit_table, dist_table, lit_mask, dist_mask, avail);
+int FastCodes(InflateState& s, const uint32_t* fast, const HuffEntry* lit_table, const HuffEntry* dist_table,
+              uint64_t lit_mask, uint64_t dist_mask, uint32_t avail) {
+  return FastCodesBody<kDecrypt>(s, fast, lit_table, dist_table, lit_mask, dist_mask, avail);
 }
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 // The same loop with the shifts and masks of BMI2 (one instruction each, no
 // shift count register), chosen once when the processor has them.
 template <bool kDecrypt>
-__attribute__((target("bmi2"))) int FastCodesBmi2(InflateState& s, const uint32_t* fast_lit, const uint32_t* fast_dist,
-                                                   const HuffEntry* lit_table, const HuffEntry* dist_table,
-                                                   uint64_t lit_mask, uint64_t dist_mask, uint32_t avail) {
-  return FastCodesBody<kDecrypt>(s, fast_lit, fast_dist, lit_table, dist_table, lit_mask, dist_mask, avail);
+__attribute__((target("bmi2"))) int FastCodesBmi2(InflateState& s, const uint32_t* fast, const HuffEntry* lit_table,
+                                                   const HuffEntry* dist_table, uint64_t lit_mask, uint64_t dist_mask,
+                                                   uint32_t avail) {
+  return FastCodesBody<kDecrypt>(s, fast, lit_table, dist_table, lit_mask, dist_mask, avail);
 }
 
 bool HasBmi2() {
@@ -597,24 +572,25 @@ int InflateCodes(InflateState& s, const HuffEntry* lit_table, const HuffEntry* d
   const uint64_t dist_mask = Mask(static_cast<uint32_t>(dist_bits));
   if (lit_table == nullptr) return kInflateBadData;
 
-  uint32_t fast_lit[1u << kFastLitBits];
-  uint32_t fast_dist[1u << kFastDistBits];
+  // The packed literal/length lookup, then the distance lookup.
+  uint32_t fast[(1u << kFastLitBits) + (1u << kFastDistBits)];
+  uint32_t* const fast_dist = fast + (1u << kFastLitBits);
   bool fast_built = false;
 
   for (;;) {
     const uint32_t avail = BufferedInput(w);
     if (avail >= kFastInput) {
       if (!fast_built) {
-        BuildFastTable(lit_table, lit_bits, fast_lit, kFastLitBits);
+        BuildFastTable(lit_table, lit_bits, fast, kFastLitBits);
         if (dist_table != nullptr) {
           BuildFastTable(dist_table, dist_bits, fast_dist, kFastDistBits);
         } else {
-          for (auto& e : fast_dist) e = kFastSlow;
+          std::fill(fast_dist, fast_dist + (1u << kFastDistBits), kFastSlow);
         }
         fast_built = true;
       }
-      const int result = (w.Keys != nullptr ? kFastDecrypt : kFastPlain)(s, fast_lit, fast_dist, lit_table, dist_table,
-                                                                         lit_mask, dist_mask, avail);
+      const int result =
+          (w.Keys != nullptr ? kFastDecrypt : kFastPlain)(s, fast, lit_table, dist_table, lit_mask, dist_mask, avail);
       if (result >= 0) return result;
       if (BufferedInput(w) >= kFastInput) continue;
     }
@@ -623,7 +599,7 @@ int InflateCodes(InflateState& s, const HuffEntry* lit_table, const HuffEntry* d
     const HuffEntry* e = DecodeCareful(s, lit_table, lit_bits);
     if (e == nullptr) return kInflateBadData;
     if (e->Op == kHuffLiteral) {
-      PutWindowByte(s, static_cast<uint8_t>(e->Base));
+      PutByte(s, static_cast<uint8_t>(e->Base));
       continue;
     }
     if (e->Op == kHuffEndOfBlock) return kInflateOk;
@@ -652,26 +628,27 @@ int InflateStored(InflateState& s) {
 
   while (len > 0) {
     if (s.BitCount >= 8) {  // whole bytes already in the bit buffer
-      PutWindowByte(s, static_cast<uint8_t>(s.BitBuffer));
+      PutByte(s, static_cast<uint8_t>(s.BitBuffer));
       Dump(s, 8);
       --len;
       continue;
     }
     const uint32_t avail = BufferedInput(w);
     if (avail > 0) {
-      const uint32_t n = std::min({len, avail, kWindow - s.WindowPos});
+      const uint32_t room = kWindow - static_cast<uint32_t>(s.Out - s.FlushFrom);
+      const uint32_t n = std::min({len, avail, room});
       PlainThrough(w, w.InputPos + n);
-      std::memcpy(w.Window.get() + s.WindowPos, w.InputPos, n);
+      std::memcpy(s.Out, w.InputPos, n);
       w.InputPos += n;
       w.InputCount = static_cast<uint16_t>(w.InputCount - n);
       w.CompressedLeft -= static_cast<int32_t>(n);
       len -= n;
-      s.WindowPos += n;
-      if (s.WindowPos == kWindow) WindowFull(s);
+      s.Out += n;
+      CheckFlush(s);
       continue;
     }
     if (!Need(s, 8)) return kInflateBadData;
-    PutWindowByte(s, static_cast<uint8_t>(s.BitBuffer));
+    PutByte(s, static_cast<uint8_t>(s.BitBuffer));
     Dump(s, 8);
     --len;
   }
@@ -808,7 +785,7 @@ int InflateWithResult(UnzipWork& w) {
     const int result = InflateBlock(s, last_block);
     if (result != kInflateOk) return result;
   } while (!last_block);
-  FlushWindow(w, s.WindowPos);
+  FlushBytes(w, s.FlushFrom, static_cast<uint32_t>(s.Out - s.FlushFrom));
   FlushOutput(w);
   return kInflateOk;
 }

@@ -7,7 +7,7 @@
 #include "unzip/zip_crypto.h"
 
 UnzipWork::UnzipWork(UnzipHost* host)
-    : Window(new uint8_t[kWindowSize]),
+    : Window(new uint8_t[kWorkAreaSize]),
       InputBuffer(new uint8_t[kBufferSize]),
       OutputBuffer(new uint8_t[kBufferSize]),
       Host(host) {
@@ -64,8 +64,9 @@ void FlushOutput(UnzipWork& w) {
   w.OutputPos = w.OutputBuffer.get();
 }
 
-void FlushWindow(UnzipWork& w, uint32_t n) {
-  const uint8_t* src = w.Window.get();
+void FlushWindow(UnzipWork& w, uint32_t n) { FlushBytes(w, w.Window.get(), n); }
+
+void FlushBytes(UnzipWork& w, const uint8_t* src, uint32_t n) {
   while (n > 0) {
     const uint32_t piece = std::min<uint32_t>(n, UnzipWork::kChunk - w.OutputCount);
     std::memcpy(w.OutputPos, src, piece);

@@ -37,13 +37,17 @@ class UnzipHost {
 
 struct UnzipWork {
   static constexpr size_t kWindowSize = 32780;  // 32768 window bytes + slack
+  // Size of the work area Window points to: Inflate keeps 32768 bytes of
+  // history, four windows of output and slack for its copies there.
+  static constexpr size_t kWorkAreaSize = 5 * 32768 + 320;
   static constexpr size_t kBufferSize = 16001;
   static constexpr uint16_t kChunk = 16000;     // bytes used of each buffer
 
   explicit UnzipWork(UnzipHost* host);
 
-  // Work area of the decoders: the first 32768 bytes are the sliding window of
-  // Inflate and Explode; Unshrink and Unreduce lay their own tables over it.
+  // Work area of the decoders (kWorkAreaSize bytes): the first 32768 are the
+  // sliding window of Explode; Unshrink and Unreduce lay their own tables
+  // over it; Inflate uses all of it.
   std::unique_ptr<uint8_t[]> Window;
   std::unique_ptr<uint8_t[]> InputBuffer;   // one chunk of compressed input
   const uint8_t* InputPos = nullptr;        // next byte to hand out
@@ -117,6 +121,7 @@ inline void PutByte(UnzipWork& w, uint8_t b) {
   if (++w.OutputCount >= UnzipWork::kChunk) FlushOutput(w);
 }
 void FlushWindow(UnzipWork& w, uint32_t n);  // the first n bytes of Window
+void FlushBytes(UnzipWork& w, const uint8_t* src, uint32_t n);  // n bytes from src, as FlushWindow does
 
 // Bit reader of Unshrink and Unreduce (state in the context).
 void FillBits(UnzipWork& w);
