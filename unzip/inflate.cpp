@@ -306,6 +306,8 @@ inline int FastCodesBody(InflateState& s, const uint32_t* fast, const HuffEntry*
     k1 = w.Keys->k1;
     k2 = w.Keys->k2;
   }
+  // Plain input: the tight path goes on while 8 more bytes follow `in`.
+  const uint8_t* const in_safe = in_end - 8;
   uint64_t bits = s.BitBuffer;
   uint32_t count = s.BitCount;
   uint8_t* out = s.Out;
@@ -376,7 +378,7 @@ inline int FastCodesBody(InflateState& s, const uint32_t* fast, const HuffEntry*
           count |= 56;
           e = next;
           if (kDecrypt && dec < in_end) DecryptStep(k0, k1, k2, dec++);
-          if (out >= out_limit || dec - in < 8) break;
+          if (out >= out_limit || (kDecrypt ? dec - in < 8 : in > in_safe)) break;
           continue;
         }
         if (e & (kFastSlow | kFastEnd)) {
@@ -422,7 +424,7 @@ inline int FastCodesBody(InflateState& s, const uint32_t* fast, const HuffEntry*
         CopyWithSlack(out, dist, len);
         out += len;
         if (kDecrypt && dec < in_end) DecryptStep(k0, k1, k2, dec++);
-        if (out >= out_limit || dec - in < 8) break;
+        if (out >= out_limit || (kDecrypt ? dec - in < 8 : in > in_safe)) break;
       }
       if (result >= 0) break;
       if (!checked) continue;  // the loop head decides how to go on
