@@ -9,12 +9,15 @@
 namespace {
 
 // The output goes straight into a linear work area: 32768 bytes of history,
-// then room for kSpans windows of new output. Every full 32768 bytes are
-// handed on (the same pieces as a ring window of 32768 would give); when the
-// area is used up, its last 32768 bytes move to the front. A match never
-// wraps, and a copy may write a few bytes past its end into the slack.
+// then room for kSpans windows of new output. Whenever a full window of
+// 32768 bytes is decoded, the whole 16000-byte pieces it completes go to the
+// host straight from the area (the same pieces, at the same moments, as
+// through a ring window of 32768 and OutputBuffer); the rest of the last
+// piece waits in the area. When the area is used up, its last 32768 bytes
+// move to the front. A match never wraps, and a copy may write a few bytes
+// past its end into the slack.
 constexpr uint32_t kWindow = 32768;
-constexpr uint32_t kSpans = 4;
+constexpr uint32_t kSpans = 8;
 constexpr size_t kAreaBytes = size_t{kWindow} * (1 + kSpans);
 // The longest step (a match of 258, or three literals after a match ended
 // just short of a flush) plus the widest overshoot of a copy.
@@ -24,11 +27,12 @@ static_assert(kAreaBytes + kSlack <= UnzipWork::kWorkAreaSize, "the work area ho
 // State of one Inflate call, shared by the routines below.
 struct InflateState {
   explicit InflateState(UnzipWork& work)
-      : w(work), Area(work.Window.get()), Out(Area + kWindow), FlushFrom(Out), ValidStart(Out) {}
+      : w(work), Area(work.Window.get()), Out(Area + kWindow), FlushFrom(Out), PieceStart(Out), ValidStart(Out) {}
   UnzipWork& w;
   uint8_t* const Area;
   uint8_t* Out;                // next output byte
-  uint8_t* FlushFrom;          // first output byte not yet handed on
+  uint8_t* FlushFrom;          // end of the last full window
+  uint8_t* PieceStart;         // first output byte not yet handed on (at most a piece before FlushFrom)
   const uint8_t* ValidStart;   // this entry's first byte still in the area: no match reaches before it
   uint64_t BitBuffer = 0;      // least significant bit first; no stray bits above BitCount
   uint32_t BitCount = 0;
@@ -110,21 +114,35 @@ inline void Dump(InflateState& s, uint32_t n) {
   s.BitCount -= n;
 }
 
-// Hands on every full window of output; moves the last 32768 bytes (with
-// the few not handed on yet) to the front when the area is used up. Called
-// after every symbol, so that Out never passes FlushFrom + 32768 by more
-// than one step.
+// Hands on the pieces every full window of output completes; moves the last
+// 32768 bytes (which hold the bytes not handed on yet) to the front when the
+// area is used up. Called after every symbol, so that Out never passes
+// FlushFrom + 32768 by more than one step.
 void FlushSpans(InflateState& s) {
   while (s.Out - s.FlushFrom >= static_cast<ptrdiff_t>(kWindow)) {
-    FlushBytes(s.w, s.FlushFrom, kWindow);
     s.FlushFrom += kWindow;
+    while (s.FlushFrom - s.PieceStart >= static_cast<ptrdiff_t>(UnzipWork::kChunk)) {
+      WritePiece(s.w, s.PieceStart, UnzipWork::kChunk);
+      s.PieceStart += UnzipWork::kChunk;
+    }
     if (s.FlushFrom > s.Area + (kAreaBytes - kWindow)) {  // no room for another window
       uint8_t* const keep = s.Out - kWindow;
-      std::memcpy(s.Area, keep, kWindow);  // keep lies more than 3 windows in: no overlap
-      s.FlushFrom -= keep - s.Area;
+      std::memcpy(s.Area, keep, kWindow);  // keep lies more than 7 windows in: no overlap
+      const ptrdiff_t shift = keep - s.Area;
+      s.FlushFrom -= shift;
+      s.PieceStart -= shift;
       s.Out = s.Area + kWindow;
       s.ValidStart = s.Area;
     }
+  }
+}
+
+// The end of the entry: the rest of the output in pieces.
+void FlushRest(InflateState& s) {
+  while (s.Out > s.PieceStart) {
+    const auto n = static_cast<uint16_t>(std::min<ptrdiff_t>(s.Out - s.PieceStart, UnzipWork::kChunk));
+    WritePiece(s.w, s.PieceStart, n);
+    s.PieceStart += n;
   }
 }
 
@@ -787,7 +805,7 @@ int InflateWithResult(UnzipWork& w) {
     const int result = InflateBlock(s, last_block);
     if (result != kInflateOk) return result;
   } while (!last_block);
-  FlushBytes(w, s.FlushFrom, static_cast<uint32_t>(s.Out - s.FlushFrom));
+  FlushRest(s);
   FlushOutput(w);
   return kInflateOk;
 }

@@ -54,7 +54,7 @@ class VectorHost : public UnzipHost {
   void WriteOutput(UnzipWork& w) override {
     if (output.size() + w.OutputCount > limit) throw TooLarge{};
     pieces.push_back(w.OutputCount);
-    output.insert(output.end(), w.OutputBuffer.get(), w.OutputBuffer.get() + w.OutputCount);
+    output.insert(output.end(), w.OutputData, w.OutputData + w.OutputCount);
   }
   void ReportOutOfMemory() override { ++out_of_memory; }
 

@@ -13,6 +13,7 @@ UnzipWork::UnzipWork(UnzipHost* host)
       Host(host) {
   InputPos = InputBuffer.get();
   OutputPos = OutputBuffer.get();
+  OutputData = OutputBuffer.get();
 }
 
 void UnzipWork::ResetForEntry() {
@@ -62,6 +63,20 @@ void FlushOutput(UnzipWork& w) {
   w.Host->WriteOutput(w);
   w.OutputCount = 0;
   w.OutputPos = w.OutputBuffer.get();
+}
+
+void WritePiece(UnzipWork& w, const uint8_t* p, uint16_t n) {
+  // OutputBuffer is empty again afterwards, also when the host raises.
+  struct Restore {
+    UnzipWork& w;
+    ~Restore() {
+      w.OutputData = w.OutputBuffer.get();
+      w.OutputCount = 0;
+    }
+  } restore{w};
+  w.OutputData = p;
+  w.OutputCount = n;
+  w.Host->WriteOutput(w);
 }
 
 void FlushWindow(UnzipWork& w, uint32_t n) { FlushBytes(w, w.Window.get(), n); }

@@ -27,7 +27,8 @@ class UnzipHost {
   // the entry's data is used up). May process window messages, move on to the
   // next disk, or raise (premature end of file, user canceled).
   virtual uint16_t ReadInputChunk(UnzipWork& work) = 0;
-  // Takes work.OutputCount bytes from the start of work.OutputBuffer: checks
+  // Takes work.OutputCount bytes from work.OutputData (OutputBuffer, or a
+  // piece straight from a decoder's work area): checks
   // the size (raising EBiggerThanUncompressed), writes them, updates the CRC
   // and EntryBytesWritten, fires the progress events.
   virtual void WriteOutput(UnzipWork& work) = 0;
@@ -38,8 +39,8 @@ class UnzipHost {
 struct UnzipWork {
   static constexpr size_t kWindowSize = 32780;  // 32768 window bytes + slack
   // Size of the work area Window points to: Inflate keeps 32768 bytes of
-  // history, four windows of output and slack for its copies there.
-  static constexpr size_t kWorkAreaSize = 5 * 32768 + 320;
+  // history, eight windows of output and slack for its copies there.
+  static constexpr size_t kWorkAreaSize = 9 * 32768 + 320;
   static constexpr size_t kBufferSize = 16001;
   static constexpr uint16_t kChunk = 16000;     // bytes used of each buffer
 
@@ -53,6 +54,7 @@ struct UnzipWork {
   const uint8_t* InputPos = nullptr;        // next byte to hand out
   uint16_t InputCount = 0;                  // bytes left in InputBuffer
   std::unique_ptr<uint8_t[]> OutputBuffer;  // decoded bytes not yet written
+  const uint8_t* OutputData = nullptr;      // what WriteOutput takes; OutputBuffer but during WritePiece
   uint8_t* OutputPos = nullptr;             // next free byte
   uint16_t OutputCount = 0;                 // bytes held in OutputBuffer
   int32_t CompressedLeft = 0;    // compressed bytes ReadByte may still hand out
@@ -122,6 +124,9 @@ inline void PutByte(UnzipWork& w, uint8_t b) {
 }
 void FlushWindow(UnzipWork& w, uint32_t n);  // the first n bytes of Window
 void FlushBytes(UnzipWork& w, const uint8_t* src, uint32_t n);  // n bytes from src, as FlushWindow does
+// Hands the host n bytes (at most kChunk) at p as one output piece, without
+// a copy; OutputBuffer must be empty.
+void WritePiece(UnzipWork& w, const uint8_t* p, uint16_t n);
 
 // Bit reader of Unshrink and Unreduce (state in the context).
 void FillBits(UnzipWork& w);
