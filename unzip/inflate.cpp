@@ -259,22 +259,31 @@ inline uint32_t PackEntry(const HuffEntry& e, uint32_t code_bits) {
 // `bits` (at most fast_bits): codes that fit in fast_bits resolve in one step.
 void BuildFastTable(const HuffEntry* table, int bits, uint32_t* fast, int fast_bits) {
   const uint32_t size = uint32_t{1} << fast_bits;
-  const uint32_t step = uint32_t{1} << bits;
+  const uint32_t step = uint32_t{1} << std::min(bits, fast_bits);
+  // A code that the first level resolves has the same entry under every
+  // index that shares its low bits: the first level is packed once and then
+  // doubled up to the full width. Links are filled in afterwards.
+  uint16_t links[uint32_t{1} << 11];  // first-level indices of links
+  static_assert(kFastLitBits <= 11 && kFastDistBits <= 11, "links holds a first level");
+  uint32_t link_count = 0;
   for (uint32_t i = 0; i < step; ++i) {
     const HuffEntry& e = table[i];
-    if (e.Op <= kHuffLink || e.Op == kHuffInvalid) {
-      const uint32_t packed = PackEntry(e, e.Bits);
-      for (uint32_t j = i; j < size; j += step) fast[j] = packed;
-      continue;
-    }
+    const bool resolved = e.Op <= kHuffLink || e.Op == kHuffInvalid;
+    links[link_count] = static_cast<uint16_t>(i);
+    link_count += resolved ? 0 : 1;
+    // (A first level wider than the packed one never occurs in valid
+    // sets; its longer codes would go through the built table.)
+    fast[i] = resolved && e.Bits <= fast_bits ? PackEntry(e, e.Bits) : kFastSlow;
+  }
+  for (uint32_t n = step; n < size; n *= 2) std::memcpy(fast + n, fast, n * sizeof(uint32_t));
+  for (uint32_t k = 0; k < link_count; ++k) {
+    const uint32_t i = links[k];
+    const HuffEntry& e = table[i];
     const uint32_t sub_bits = e.Op - kHuffLink;
+    if (e.Bits + sub_bits > static_cast<uint32_t>(fast_bits)) continue;  // kFastSlow stays
     for (uint32_t j = i; j < size; j += step) {
-      uint32_t packed = kFastSlow;
-      if (e.Bits + sub_bits <= static_cast<uint32_t>(fast_bits)) {
-        const HuffEntry& sub = e.SubTable[(j >> e.Bits) & Mask(sub_bits)];
-        if (sub.Op <= kHuffLink) packed = PackEntry(sub, e.Bits + sub.Bits);
-      }
-      fast[j] = packed;
+      const HuffEntry& sub = e.SubTable[(j >> e.Bits) & Mask(sub_bits)];
+      fast[j] = sub.Op <= kHuffLink ? PackEntry(sub, e.Bits + sub.Bits) : kFastSlow;
     }
   }
 }
