@@ -182,12 +182,13 @@ inline void CopyWithSlack(uint8_t* dst, uint32_t dist, uint32_t len) {
     const uint64_t pattern = dst[-1] * 0x0101010101010101ull;
     for (uint32_t i = 0; i < len; i += 8) std::memcpy(dst + i, &pattern, 8);
   } else {
-    // A short period: the first bytes one by one, then words from a whole
-    // number of periods back (at least 8 bytes).
-    const uint32_t period = dist * ((8 + dist - 1) / dist);
-    uint32_t i = 0;
-    for (; i < len && i < period; ++i) dst[i] = src[i];
-    for (; i < len; i += 8) Copy8(dst + i, dst + i - period);
+    // A short period (2 to 7): eight bytes one by one, then words from a
+    // whole number of periods back, at least 8 bytes: the bytes before dst
+    // continue the same pattern, so the first words may read them.
+    static constexpr uint8_t kPeriod[8] = {0, 0, 8, 9, 8, 10, 12, 14};
+    const uint32_t period = kPeriod[dist];
+    for (uint32_t i = 0; i < 8; ++i) dst[i] = src[i];
+    for (uint32_t i = 8; i < len; i += 8) Copy8(dst + i, dst + i - period);
   }
 }
 
