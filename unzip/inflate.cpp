@@ -229,31 +229,45 @@ int BuildTable(InflateState& s, const uint16_t* lengths, int count, int simple_c
 
 // Packed first-level lookup of the fast loop, derived from a built table: one
 // 32-bit entry per index of kFastLitBits (or kFastDistBits) input bits.
-//   bits 0-7   code bits to drop
-//   bits 8-12  extra bits that follow (length or distance)
+//   bits 0-7   bits to drop: the code's, and for a length or distance
+//              also the extra bits that follow it (at most 24)
+//   bits 8-11  the code's bits (the extra bits start there)
 //   bit 13     literal, bit 14 end of block, bit 15 resolve through the
 //              built table (a longer code, or an invalid one)
 //   bits 16-31 literal byte, base length or base distance
+// A length or distance drops all its bits in one shift, right after the
+// lookup, so the next lookup waits for nothing else; its extra bits are
+// taken from the bits saved before the shift.
 constexpr int kFastLitBits = 11;
 constexpr int kFastDistBits = 8;
 constexpr uint32_t kFastLiteral = 1u << 13;
 constexpr uint32_t kFastEnd = 1u << 14;
 constexpr uint32_t kFastSlow = 1u << 15;
 
-// Flags of a packed entry by HuffEntry::Op (no branch per entry while the
-// lookup is filled).
+// Flags and extra bits of a packed entry by HuffEntry::Op (no branch per
+// entry while the lookup is filled).
 struct OpFlags {
   uint32_t f[256];
-  constexpr OpFlags() : f() {
-    for (uint32_t op = 0; op < 256; ++op)
-      f[op] = op == kHuffLiteral ? kFastLiteral : op == kHuffEndOfBlock ? kFastEnd : op > 13 ? kFastSlow : op << 8;
+  uint32_t extra[256];
+  constexpr OpFlags() : f(), extra() {
+    for (uint32_t op = 0; op < 256; ++op) {
+      f[op] = op == kHuffLiteral ? kFastLiteral : op == kHuffEndOfBlock ? kFastEnd : op > 13 ? kFastSlow : 0;
+      extra[op] = op <= 13 ? op : 0;
+    }
   }
 };
 constexpr OpFlags kOpFlags;
 
 // Code bits and base are ignored in an entry marked kFastSlow.
 inline uint32_t PackEntry(const HuffEntry& e, uint32_t code_bits) {
-  return code_bits | kOpFlags.f[e.Op] | static_cast<uint32_t>(e.Base) << 16;
+  return (code_bits + kOpFlags.extra[e.Op]) | code_bits << 8 | kOpFlags.f[e.Op] | static_cast<uint32_t>(e.Base) << 16;
+}
+
+// The value of a packed length or distance entry `e`, with `saved` the bits
+// from its code on.
+inline uint32_t PackedValue(uint32_t e, uint64_t saved) {
+  const uint32_t code_bits = (e >> 8) & 0xF;
+  return (e >> 16) + static_cast<uint32_t>((saved >> code_bits) & Mask((e & 0xFF) - code_bits));
 }
 
 // Fills `fast` (2^fast_bits entries) from `table` with first-level width
@@ -413,19 +427,17 @@ inline int FastCodesBody(InflateState& s, const uint32_t* fast, const HuffEntry*
           checked = true;  // end of block, or a code longer than the packed lookup
           break;
         }
-        const uint32_t n = e & 0xFF;
-        const uint32_t extra = (e >> 8) & 0x1F;
-        const uint32_t len = (e >> 16) + static_cast<uint32_t>((bits >> n) & Mask(extra));
-        bits >>= n + extra;
-        count -= n + extra;
-        uint32_t dist;
+        const uint64_t len_bits = bits;
+        bits >>= e & 63;
+        count -= e & 0xFF;
         const uint32_t d = fast_dist[bits & kFastDistMask];
+        const uint32_t len = PackedValue(e, len_bits);
+        uint32_t dist;
         if (!(d & kFastSlow)) {
-          const uint32_t dn = d & 0xFF;
-          const uint32_t dextra = (d >> 8) & 0x1F;
-          dist = (d >> 16) + static_cast<uint32_t>((bits >> dn) & Mask(dextra));
-          bits >>= dn + dextra;
-          count -= dn + dextra;
+          const uint64_t dist_bits = bits;
+          bits >>= d & 63;
+          count -= d & 0xFF;
+          dist = PackedValue(d, dist_bits);
         } else {
           uint32_t used;
           const HuffEntry* h = dist_table ? Resolve(dist_table, dist_mask, bits, used) : nullptr;
@@ -489,17 +501,14 @@ inline int FastCodesBody(InflateState& s, const uint32_t* fast, const HuffEntry*
       bits >>= h->Op;
       count -= h->Op;
     } else {
-      const uint32_t n = e & 0xFF;
-      bits >>= n;
-      count -= n;
+      const uint64_t len_bits = bits;
+      bits >>= e & 63;
+      count -= e & 0xFF;
       if (e & kFastEnd) {
         result = kInflateOk;
         break;
       }
-      const uint32_t extra = (e >> 8) & 0x1F;
-      len = (e >> 16) + static_cast<uint32_t>(bits & Mask(extra));
-      bits >>= extra;
-      count -= extra;
+      len = PackedValue(e, len_bits);
     }
 
     uint32_t dist;
@@ -521,11 +530,10 @@ inline int FastCodesBody(InflateState& s, const uint32_t* fast, const HuffEntry*
       bits >>= h->Op;
       count -= h->Op;
     } else {
-      const uint32_t n = e & 0xFF;
-      const uint32_t extra = (e >> 8) & 0x1F;
-      dist = (e >> 16) + static_cast<uint32_t>((bits >> n) & Mask(extra));
-      bits >>= n + extra;
-      count -= n + extra;
+      const uint64_t dist_bits = bits;
+      bits >>= e & 63;
+      count -= e & 0xFF;
+      dist = PackedValue(e, dist_bits);
     }
     if (dist > static_cast<size_t>(out - s.ValidStart)) {
       result = kInflateBadData;
