@@ -87,7 +87,7 @@ class BenchHost : public UnzipHost {
     return static_cast<uint16_t>(n);
   }
   void WriteOutput(UnzipWork& w) override {
-    if (crc_) crc = UpdateCrc32(crc, w.OutputBuffer.get(), w.OutputCount);
+    if (crc_) crc = UpdateCrc32(crc, w.OutputData, w.OutputCount);
     written += w.OutputCount;
   }
   void ReportOutOfMemory() override {}

@@ -47,7 +47,7 @@ InflateRun InflateOnce(const uint8_t* data, size_t size, uint32_t unpacked, uint
     host.SetKeys(keys);
   }
   work.Host = &host;
-  std::memset(work.Window.get(), fill, UnzipWork::kWindowSize);
+  std::memset(work.Window.get(), fill, UnzipWork::kWorkAreaSize);
   work.ResetForEntry();
   work.CompressedLeft = static_cast<int32_t>(size);
   work.UncompressedLeft = static_cast<int32_t>(unpacked);

@@ -260,10 +260,10 @@ void TUnZip::WriteOutput(UnzipWork& w) {
     throw EBiggerThanUncompressed("File is larger than uncompressed size!");
   if (w.OutputStream != nullptr) {
     // Every write is checked: a full disk must not pass as a good file.
-    if (w.OutputStream->Write(w.OutputBuffer.get(), n) != n)
+    if (w.OutputStream->Write(w.OutputData, n) != n)
       throw platform::EWriteError("Cannot write to file \"" + output_name_ + "\". disk full");
   }
-  running_crc_ = UpdateCrc32(running_crc_, w.OutputBuffer.get(), n);
+  running_crc_ = UpdateCrc32(running_crc_, w.OutputData, n);
   entry_written_ += n;
   w.EntryBytesWritten = static_cast<int32_t>(entry_written_);
   if (OnFilePercentDone) OnFilePercentDone(*this, PercentOf(work_header_.UnpackedSize, entry_written_));

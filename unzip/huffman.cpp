@@ -168,8 +168,22 @@ int BuildHuffmanTable(const uint16_t* lengths, int count, int simple_count,
   level_width[0] = L;
   level_prefix[0] = 0;
 
+  // The first-level table grows with the code length: while the codes of
+  // length `len` <= L are placed it has 2^len entries, one per code; going
+  // on to a longer length doubles it by a copy, which repeats every shorter
+  // code under its longer indices. It reaches its full 2^L before the first
+  // longer code links a sub-table into it.
+  int first_width = min_len;
+  auto grow_first = [&](int width) {
+    for (; first_width < width; ++first_width) {
+      const size_t n = size_t{1} << first_width;
+      std::copy(level_table[0], level_table[0] + n, level_table[0] + n);
+    }
+  };
+
   int next_sorted = 0;
   for (int len = min_len; len <= max_len; ++len) {
+    grow_first(std::min(len, L));
     uint32_t code = first_code[len];
     for (int n = 0; n < with_dummies[len]; ++n, ++code) {
       const uint32_t rev = Reverse(code, len);
@@ -213,12 +227,17 @@ int BuildHuffmanTable(const uint16_t* lengths, int count, int simple_count,
           entry.Base = base_table[value - simple_count];
         }
       }
+      if (len <= L) {
+        level_table[0][rev] = entry;  // the first level has 2^len entries here
+        continue;
+      }
       const uint32_t step = uint32_t{1} << (len - W);
       const uint32_t size = uint32_t{1} << level_width[h];
       for (uint32_t i = rev >> W; i < size; i += step) level_table[h][i] = entry;
     }
   }
 
+  grow_first(L);
   table = chain.Release();
   return (unused > 0 && max_len != 1) ? kHuffIncomplete : kHuffOk;
 }

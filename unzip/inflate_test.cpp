@@ -54,7 +54,7 @@ class VectorHost : public UnzipHost {
   void WriteOutput(UnzipWork& w) override {
     if (output.size() + w.OutputCount > limit) throw TooLarge{};
     pieces.push_back(w.OutputCount);
-    output.insert(output.end(), w.OutputBuffer.get(), w.OutputBuffer.get() + w.OutputCount);
+    output.insert(output.end(), w.OutputData, w.OutputData + w.OutputCount);
   }
   void ReportOutOfMemory() override { ++out_of_memory; }
 
@@ -537,6 +537,64 @@ TEST(InflateWindow, MatchesAcrossTheWindowEnd) {
   FixedMatch(short_bw, 3, 32760);
   FixedSymbol(short_bw, 256);
   EXPECT_EQ(InflateBytes(short_bw.Bytes()).result, kInflateBadData);
+}
+
+// Output beyond the work area: matches a whole window back, and from just
+// before a slide, keep giving the bytes in order; every piece handed on but
+// the last has 16000 bytes.
+TEST(InflateWindow, MatchesAcrossManyWindows) {
+  BitWriter bw;
+  std::vector<uint8_t> want;
+  bw.Put(1, 1).Put(1, 2);
+  auto literal = [&](int b) {
+    FixedSymbol(bw, b);
+    want.push_back(static_cast<uint8_t>(b));
+  };
+  auto match = [&](int len, int dist) {
+    FixedMatch(bw, len, dist);
+    for (int i = 0; i < len; ++i) want.push_back(want[want.size() - dist]);
+  };
+  for (int window = 0; window < 20; ++window) {
+    for (int i = 0; i < (window == 0 ? 33000 : 32000); ++i) literal((i * 13 + window * 7 + i / 97) & 0xFF);
+    match(258, 32768);
+    match(258, 32768 - window);
+    match(200, 1000 + window);
+    match(3, 7);
+  }
+  FixedSymbol(bw, 256);
+  ASSERT_GT(want.size(), 18u * 32768);  // the area slides twice
+  for (size_t chunk : {size_t{16000}, size_t{777}}) {
+    const Decoded r = InflateBytes(bw.Bytes(), chunk);
+    EXPECT_EQ(r.result, kInflateOk);
+    EXPECT_TRUE(r.output == want);
+    ASSERT_FALSE(r.pieces.empty());
+    for (size_t i = 0; i + 1 < r.pieces.size(); ++i) EXPECT_EQ(r.pieces[i], UnzipWork::kChunk) << i;
+  }
+}
+
+// Every shape of match copy: runs, periods of 2 to 7 and the word copies,
+// short and long, each right after other bytes.
+TEST(InflateCopy, EveryDistanceAndLength) {
+  BitWriter bw;
+  std::vector<uint8_t> want;
+  bw.Put(1, 1).Put(1, 2);
+  auto literal = [&](int b) {
+    FixedSymbol(bw, b);
+    want.push_back(static_cast<uint8_t>(b));
+  };
+  for (int dist : {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 24, 25, 39, 40, 41, 100}) {
+    for (int len : {3, 4, 5, 7, 8, 9, 15, 16, 17, 23, 24, 25, 39, 40, 41, 100, 257, 258}) {
+      for (int i = 0; i < 45; ++i) literal((dist * 31 + len * 17 + i * 5) & 0xFF);
+      FixedMatch(bw, len, dist);
+      for (int i = 0; i < len; ++i) want.push_back(want[want.size() - dist]);
+    }
+  }
+  FixedSymbol(bw, 256);
+  for (size_t chunk : {size_t{16000}, size_t{3}}) {
+    const Decoded r = InflateBytes(bw.Bytes(), chunk);
+    EXPECT_EQ(r.result, kInflateOk);
+    EXPECT_TRUE(r.output == want);
+  }
 }
 
 // ---------------------------------------------------------------- dynamic blocks

@@ -27,7 +27,7 @@ void MemoryHost::WriteOutput(UnzipWork& work) {
     too_large = true;
     throw TooLarge{};
   }
-  const uint8_t* p = work.OutputBuffer.get();
+  const uint8_t* p = work.OutputData;
   if (keep_output_) output.insert(output.end(), p, p + work.OutputCount);
   crc_register = UpdateCrc32(crc_register, p, work.OutputCount);
   output_size += work.OutputCount;

@@ -7,12 +7,13 @@
 #include "unzip/zip_crypto.h"
 
 UnzipWork::UnzipWork(UnzipHost* host)
-    : Window(new uint8_t[kWindowSize]),
+    : Window(new uint8_t[kWorkAreaSize]),
       InputBuffer(new uint8_t[kBufferSize]),
       OutputBuffer(new uint8_t[kBufferSize]),
       Host(host) {
   InputPos = InputBuffer.get();
   OutputPos = OutputBuffer.get();
+  OutputData = OutputBuffer.get();
 }
 
 void UnzipWork::ResetForEntry() {
@@ -64,8 +65,23 @@ void FlushOutput(UnzipWork& w) {
   w.OutputPos = w.OutputBuffer.get();
 }
 
-void FlushWindow(UnzipWork& w, uint32_t n) {
-  const uint8_t* src = w.Window.get();
+void WritePiece(UnzipWork& w, const uint8_t* p, uint16_t n) {
+  // OutputBuffer is empty again afterwards, also when the host raises.
+  struct Restore {
+    UnzipWork& w;
+    ~Restore() {
+      w.OutputData = w.OutputBuffer.get();
+      w.OutputCount = 0;
+    }
+  } restore{w};
+  w.OutputData = p;
+  w.OutputCount = n;
+  w.Host->WriteOutput(w);
+}
+
+void FlushWindow(UnzipWork& w, uint32_t n) { FlushBytes(w, w.Window.get(), n); }
+
+void FlushBytes(UnzipWork& w, const uint8_t* src, uint32_t n) {
   while (n > 0) {
     const uint32_t piece = std::min<uint32_t>(n, UnzipWork::kChunk - w.OutputCount);
     std::memcpy(w.OutputPos, src, piece);

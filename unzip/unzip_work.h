@@ -27,7 +27,8 @@ class UnzipHost {
   // the entry's data is used up). May process window messages, move on to the
   // next disk, or raise (premature end of file, user canceled).
   virtual uint16_t ReadInputChunk(UnzipWork& work) = 0;
-  // Takes work.OutputCount bytes from the start of work.OutputBuffer: checks
+  // Takes work.OutputCount bytes from work.OutputData (OutputBuffer, or a
+  // piece straight from a decoder's work area): checks
   // the size (raising EBiggerThanUncompressed), writes them, updates the CRC
   // and EntryBytesWritten, fires the progress events.
   virtual void WriteOutput(UnzipWork& work) = 0;
@@ -37,18 +38,23 @@ class UnzipHost {
 
 struct UnzipWork {
   static constexpr size_t kWindowSize = 32780;  // 32768 window bytes + slack
+  // Size of the work area Window points to: Inflate keeps 32768 bytes of
+  // history, eight windows of output and slack for its copies there.
+  static constexpr size_t kWorkAreaSize = 9 * 32768 + 320;
   static constexpr size_t kBufferSize = 16001;
   static constexpr uint16_t kChunk = 16000;     // bytes used of each buffer
 
   explicit UnzipWork(UnzipHost* host);
 
-  // Work area of the decoders: the first 32768 bytes are the sliding window of
-  // Inflate and Explode; Unshrink and Unreduce lay their own tables over it.
+  // Work area of the decoders (kWorkAreaSize bytes): the first 32768 are the
+  // sliding window of Explode; Unshrink and Unreduce lay their own tables
+  // over it; Inflate uses all of it.
   std::unique_ptr<uint8_t[]> Window;
   std::unique_ptr<uint8_t[]> InputBuffer;   // one chunk of compressed input
   const uint8_t* InputPos = nullptr;        // next byte to hand out
   uint16_t InputCount = 0;                  // bytes left in InputBuffer
   std::unique_ptr<uint8_t[]> OutputBuffer;  // decoded bytes not yet written
+  const uint8_t* OutputData = nullptr;      // what WriteOutput takes; OutputBuffer but during WritePiece
   uint8_t* OutputPos = nullptr;             // next free byte
   uint16_t OutputCount = 0;                 // bytes held in OutputBuffer
   int32_t CompressedLeft = 0;    // compressed bytes ReadByte may still hand out
@@ -117,6 +123,10 @@ inline void PutByte(UnzipWork& w, uint8_t b) {
   if (++w.OutputCount >= UnzipWork::kChunk) FlushOutput(w);
 }
 void FlushWindow(UnzipWork& w, uint32_t n);  // the first n bytes of Window
+void FlushBytes(UnzipWork& w, const uint8_t* src, uint32_t n);  // n bytes from src, as FlushWindow does
+// Hands the host n bytes (at most kChunk) at p as one output piece, without
+// a copy; OutputBuffer must be empty.
+void WritePiece(UnzipWork& w, const uint8_t* p, uint16_t n);
 
 // Bit reader of Unshrink and Unreduce (state in the context).
 void FillBits(UnzipWork& w);
