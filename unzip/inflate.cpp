@@ -317,6 +317,22 @@ inline const HuffEntry* Resolve(const HuffEntry* table, uint64_t mask, uint64_t 
   return e;
 }
 
+// A distance the packed lookup leaves to the built table: drops its code and
+// extra bits from `bits`. False on an invalid code, or in a block without
+// distance codes.
+inline bool SlowDistance(const HuffEntry* dist_table, uint64_t dist_mask, uint64_t& bits, uint32_t& count,
+                         uint32_t& dist) {
+  uint32_t used;
+  const HuffEntry* h = dist_table != nullptr ? Resolve(dist_table, dist_mask, bits, used) : nullptr;
+  if (h == nullptr) return false;
+  bits >>= used;
+  count -= used;
+  dist = h->Base + static_cast<uint32_t>(bits & Mask(h->Op));
+  bits >>= h->Op;
+  count -= h->Op;
+  return true;
+}
+
 // The fast section of InflateCodes, run while at least kFastInput bytes of
 // the entry's data are buffered. kDecrypt: the chunk still holds encrypted
 // bytes past PlainEnd, decrypted here a byte per symbol; the plain copy keeps
@@ -438,18 +454,9 @@ inline int FastCodesBody(InflateState& s, const uint32_t* fast, const HuffEntry*
           bits >>= d & 63;
           count -= d & 0xFF;
           dist = PackedValue(d, dist_bits);
-        } else {
-          uint32_t used;
-          const HuffEntry* h = dist_table ? Resolve(dist_table, dist_mask, bits, used) : nullptr;
-          if (h == nullptr) {
-            result = kInflateBadData;
-            break;
-          }
-          bits >>= used;
-          count -= used;
-          dist = h->Base + static_cast<uint32_t>(bits & Mask(h->Op));
-          bits >>= h->Op;
-          count -= h->Op;
+        } else if (!SlowDistance(dist_table, dist_mask, bits, count, dist)) {
+          result = kInflateBadData;
+          break;
         }
         bits |= Load64(in) << count;
         in += (63 - count) >> 3;
@@ -514,21 +521,10 @@ inline int FastCodesBody(InflateState& s, const uint32_t* fast, const HuffEntry*
     uint32_t dist;
     e = fast_dist[bits & kFastDistMask];
     if (e & kFastSlow) {
-      if (dist_table == nullptr) {
+      if (!SlowDistance(dist_table, dist_mask, bits, count, dist)) {
         result = kInflateBadData;
         break;
       }
-      uint32_t used;
-      const HuffEntry* h = Resolve(dist_table, dist_mask, bits, used);
-      if (h == nullptr) {
-        result = kInflateBadData;
-        break;
-      }
-      bits >>= used;
-      count -= used;
-      dist = h->Base + static_cast<uint32_t>(bits & Mask(h->Op));
-      bits >>= h->Op;
-      count -= h->Op;
     } else {
       const uint64_t dist_bits = bits;
       bits >>= e & 63;

@@ -500,33 +500,42 @@ void FixedMatch(BitWriter& bw, int len, int dist) {
   bw.Put(dist - kDistBase[dc], dc < 4 ? 0 : (dc - 2) / 2);
 }
 
+// A final fixed-code block being written, and the bytes it decodes to.
+struct FixedBlock {
+  BitWriter bw;
+  std::vector<uint8_t> want;
+  FixedBlock() { bw.Put(1, 1).Put(1, 2); }
+  void Literal(int b) {
+    FixedSymbol(bw, b);
+    want.push_back(static_cast<uint8_t>(b));
+  }
+  void Match(int len, int dist) {
+    FixedMatch(bw, len, dist);
+    for (int i = 0; i < len; ++i) want.push_back(want[want.size() - dist]);
+  }
+  std::vector<uint8_t> End() {
+    FixedSymbol(bw, 256);
+    return bw.Bytes();
+  }
+};
+
 // Matches that run over the end of the 32 KiB window, overlap themselves,
 // or read the previous window cycle: the bytes come out in order.
 TEST(InflateWindow, MatchesAcrossTheWindowEnd) {
-  BitWriter bw;
-  std::vector<uint8_t> want;
-  bw.Put(1, 1).Put(1, 2);
-  auto literal = [&](int b) {
-    FixedSymbol(bw, b);
-    want.push_back(static_cast<uint8_t>(b));
-  };
-  auto match = [&](int len, int dist) {
-    FixedMatch(bw, len, dist);
-    for (int i = 0; i < len; ++i) want.push_back(want[want.size() - dist]);
-  };
-  for (int i = 0; i < 32760; ++i) literal((i * 7 + i / 251) & 0xFF);
-  match(258, 100);    // runs over the window end, overlapping after the wrap
-  match(258, 32768);  // a whole window back
-  match(200, 32000);  // source in the previous cycle, ahead of the position
-  match(258, 3);      // short period
-  match(100, 1);      // a run
-  match(30, 9);
-  literal('!');
-  FixedSymbol(bw, 256);
+  FixedBlock b;
+  for (int i = 0; i < 32760; ++i) b.Literal((i * 7 + i / 251) & 0xFF);
+  b.Match(258, 100);    // runs over the window end, overlapping after the wrap
+  b.Match(258, 32768);  // a whole window back
+  b.Match(200, 32000);  // source in the previous cycle, ahead of the position
+  b.Match(258, 3);      // short period
+  b.Match(100, 1);      // a run
+  b.Match(30, 9);
+  b.Literal('!');
+  const auto stream = b.End();
   for (size_t chunk : {size_t{16000}, size_t{5}}) {
-    const Decoded r = InflateBytes(bw.Bytes(), chunk);
+    const Decoded r = InflateBytes(stream, chunk);
     EXPECT_EQ(r.result, kInflateOk);
-    EXPECT_EQ(r.output, want);
+    EXPECT_EQ(r.output, b.want);
   }
 
   // Near the end of the first window, a distance one byte longer than what
@@ -543,30 +552,20 @@ TEST(InflateWindow, MatchesAcrossTheWindowEnd) {
 // before a slide, keep giving the bytes in order; every piece handed on but
 // the last has 16000 bytes.
 TEST(InflateWindow, MatchesAcrossManyWindows) {
-  BitWriter bw;
-  std::vector<uint8_t> want;
-  bw.Put(1, 1).Put(1, 2);
-  auto literal = [&](int b) {
-    FixedSymbol(bw, b);
-    want.push_back(static_cast<uint8_t>(b));
-  };
-  auto match = [&](int len, int dist) {
-    FixedMatch(bw, len, dist);
-    for (int i = 0; i < len; ++i) want.push_back(want[want.size() - dist]);
-  };
+  FixedBlock b;
   for (int window = 0; window < 20; ++window) {
-    for (int i = 0; i < (window == 0 ? 33000 : 32000); ++i) literal((i * 13 + window * 7 + i / 97) & 0xFF);
-    match(258, 32768);
-    match(258, 32768 - window);
-    match(200, 1000 + window);
-    match(3, 7);
+    for (int i = 0; i < (window == 0 ? 33000 : 32000); ++i) b.Literal((i * 13 + window * 7 + i / 97) & 0xFF);
+    b.Match(258, 32768);
+    b.Match(258, 32768 - window);
+    b.Match(200, 1000 + window);
+    b.Match(3, 7);
   }
-  FixedSymbol(bw, 256);
-  ASSERT_GT(want.size(), 18u * 32768);  // the area slides twice
+  const auto stream = b.End();
+  ASSERT_GT(b.want.size(), 18u * 32768);  // the area slides twice
   for (size_t chunk : {size_t{16000}, size_t{777}}) {
-    const Decoded r = InflateBytes(bw.Bytes(), chunk);
+    const Decoded r = InflateBytes(stream, chunk);
     EXPECT_EQ(r.result, kInflateOk);
-    EXPECT_TRUE(r.output == want);
+    EXPECT_TRUE(r.output == b.want);
     ASSERT_FALSE(r.pieces.empty());
     for (size_t i = 0; i + 1 < r.pieces.size(); ++i) EXPECT_EQ(r.pieces[i], UnzipWork::kChunk) << i;
   }
@@ -575,25 +574,18 @@ TEST(InflateWindow, MatchesAcrossManyWindows) {
 // Every shape of match copy: runs, periods of 2 to 7 and the word copies,
 // short and long, each right after other bytes.
 TEST(InflateCopy, EveryDistanceAndLength) {
-  BitWriter bw;
-  std::vector<uint8_t> want;
-  bw.Put(1, 1).Put(1, 2);
-  auto literal = [&](int b) {
-    FixedSymbol(bw, b);
-    want.push_back(static_cast<uint8_t>(b));
-  };
+  FixedBlock b;
   for (int dist : {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 24, 25, 39, 40, 41, 100}) {
     for (int len : {3, 4, 5, 7, 8, 9, 15, 16, 17, 23, 24, 25, 39, 40, 41, 100, 257, 258}) {
-      for (int i = 0; i < 45; ++i) literal((dist * 31 + len * 17 + i * 5) & 0xFF);
-      FixedMatch(bw, len, dist);
-      for (int i = 0; i < len; ++i) want.push_back(want[want.size() - dist]);
+      for (int i = 0; i < 45; ++i) b.Literal((dist * 31 + len * 17 + i * 5) & 0xFF);
+      b.Match(len, dist);
     }
   }
-  FixedSymbol(bw, 256);
+  const auto stream = b.End();
   for (size_t chunk : {size_t{16000}, size_t{3}}) {
-    const Decoded r = InflateBytes(bw.Bytes(), chunk);
+    const Decoded r = InflateBytes(stream, chunk);
     EXPECT_EQ(r.result, kInflateOk);
-    EXPECT_TRUE(r.output == want);
+    EXPECT_TRUE(r.output == b.want);
   }
 }
 
