@@ -79,9 +79,8 @@ void WritePiece(UnzipWork& w, const uint8_t* p, uint16_t n) {
   w.Host->WriteOutput(w);
 }
 
-void FlushWindow(UnzipWork& w, uint32_t n) { FlushBytes(w, w.Window.get(), n); }
-
-void FlushBytes(UnzipWork& w, const uint8_t* src, uint32_t n) {
+void FlushWindow(UnzipWork& w, uint32_t n) {
+  const uint8_t* src = w.Window.get();
   while (n > 0) {
     const uint32_t piece = std::min<uint32_t>(n, UnzipWork::kChunk - w.OutputCount);
     std::memcpy(w.OutputPos, src, piece);

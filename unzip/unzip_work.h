@@ -2,8 +2,8 @@
 // output path and bit readers through which every decoder works.
 //
 // A decoder reads only through ReadByte (or the bit readers built on it) and
-// writes only through PutByte, FlushWindow and FlushOutput; it ends by writing
-// everything it decoded and calling FlushOutput. Where the input comes from
+// writes only through PutByte, FlushWindow, WritePiece and FlushOutput; it
+// ends by writing everything it decoded and calling FlushOutput. Where the input comes from
 // (archive stream, next disk, decryption) and where the output goes (file,
 // CRC, progress events) is the host's business: the extraction component
 // implements UnzipHost.
@@ -123,7 +123,6 @@ inline void PutByte(UnzipWork& w, uint8_t b) {
   if (++w.OutputCount >= UnzipWork::kChunk) FlushOutput(w);
 }
 void FlushWindow(UnzipWork& w, uint32_t n);  // the first n bytes of Window
-void FlushBytes(UnzipWork& w, const uint8_t* src, uint32_t n);  // n bytes from src, as FlushWindow does
 // Hands the host n bytes (at most kChunk) at p as one output piece, without
 // a copy; OutputBuffer must be empty.
 void WritePiece(UnzipWork& w, const uint8_t* p, uint16_t n);
