@@ -3,10 +3,10 @@
 //
 // A decoder reads only through ReadByte (or the bit readers built on it) and
 // writes only through PutByte, FlushWindow, WritePiece and FlushOutput; it
-// ends by writing everything it decoded and calling FlushOutput. Where the input comes from
-// (archive stream, next disk, decryption) and where the output goes (file,
-// CRC, progress events) is the host's business: the extraction component
-// implements UnzipHost.
+// ends by writing everything it decoded and calling FlushOutput. Where the
+// input comes from (archive stream, next disk, decryption) and where the
+// output goes (file, CRC, progress events) is the host's business: the
+// extraction component implements UnzipHost.
 #pragma once
 
 #include <cstddef>
