@@ -1,6 +1,7 @@
 #include "platform/codepage.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -54,18 +55,44 @@ size_t DecodeUtf8(std::string_view s, size_t i, char32_t& c) {
   return len;
 }
 
+// Performance-critical: every path of the Linux build passes through here.
+// Names are mostly ASCII: runs of it are copied whole, and the output is
+// written through a pointer into room for the longest result (3 bytes for
+// each byte of the upper half).
 std::string HighToUtf8(std::string_view in, const char16_t* high) {
-  std::string out;
-  out.reserve(in.size() * 2);
-  for (char ch : in) {
-    const auto b = static_cast<uint8_t>(ch);
-    AppendUtf8(out, b < 0x80 ? char32_t(b) : char32_t(high[b - 0x80]));
+  size_t ascii = 0;
+  while (ascii < in.size() && static_cast<uint8_t>(in[ascii]) < 0x80) ++ascii;
+  if (ascii == in.size()) return std::string(in);
+  std::string out(ascii + (in.size() - ascii) * 3, '\0');
+  char* p = out.data() + ascii;
+  std::memcpy(out.data(), in.data(), ascii);
+  for (size_t i = ascii; i < in.size(); ++i) {
+    const auto b = static_cast<uint8_t>(in[i]);
+    if (b < 0x80) {
+      *p++ = static_cast<char>(b);
+      continue;
+    }
+    const char16_t c = high[b - 0x80];
+    if (c < 0x80) {
+      *p++ = static_cast<char>(c);
+      continue;
+    }
+    if (c < 0x800) {
+      *p++ = static_cast<char>(0xC0 | (c >> 6));
+    } else {
+      *p++ = static_cast<char>(0xE0 | (c >> 12));
+      *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
   }
+  out.resize(static_cast<size_t>(p - out.data()));
   return out;
 }
 
 int UnicodeToCp1251(char32_t c) {
   if (c < 0x80) return static_cast<int>(c);
+  // А..я, the letters of most non-ASCII names, in one step.
+  if (c >= 0x0410 && c <= 0x044F) return static_cast<int>(c - 0x0410 + 0xC0);
   for (int i = 0; i < 128; ++i)
     if (kCp1251High[i] == c) return 0x80 + i;
   return -1;
@@ -91,26 +118,55 @@ std::string LowerCp1251(std::string_view s) {
 std::string Cp866ToUtf8(std::string_view oem) { return HighToUtf8(oem, kCp866High); }
 
 std::string Utf8ToCp1251(std::string_view utf8, char replacement) {
-  std::string out;
-  out.reserve(utf8.size());
+  // Never longer than its input: each character becomes one byte.
+  std::string out(utf8.size(), '\0');
+  char* p = out.data();
   for (size_t i = 0; i < utf8.size();) {
-    char32_t c;
-    const size_t len = DecodeUtf8(utf8, i, c);
-    if (len == 0) {
-      out += replacement;
+    const auto b = static_cast<uint8_t>(utf8[i]);
+    if (b < 0x80) {
+      *p++ = static_cast<char>(b);
       ++i;
       continue;
     }
-    const int b = UnicodeToCp1251(c);
-    out += b < 0 ? replacement : static_cast<char>(b);
+    char32_t c;
+    const size_t len = DecodeUtf8(utf8, i, c);
+    if (len == 0) {
+      *p++ = replacement;
+      ++i;
+      continue;
+    }
+    const int mapped = UnicodeToCp1251(c);
+    *p++ = mapped < 0 ? replacement : static_cast<char>(mapped);
     i += len;
   }
+  out.resize(static_cast<size_t>(p - out.data()));
   return out;
 }
 
 std::string Cp866ToCp1251(std::string_view oem) {
-  // Every Cyrillic letter of 866 exists in 1251; box-drawing characters do not.
-  return Utf8ToCp1251(Cp866ToUtf8(oem), '_');
+  // Every Cyrillic letter of 866 exists in 1251; box-drawing characters do
+  // not and become "_". Each byte converts on its own, so the upper half is
+  // looked up in a table made once from the two conversions above.
+  struct Table {
+    std::string high[128];
+    Table() {
+      for (int b = 0x80; b < 0x100; ++b)
+        high[b - 0x80] = Utf8ToCp1251(Cp866ToUtf8(std::string(1, static_cast<char>(b))), '_');
+    }
+  };
+  static const Table table;
+  std::string out;
+  out.reserve(oem.size());
+  size_t start = 0;
+  for (size_t i = 0; i < oem.size(); ++i) {
+    const auto b = static_cast<uint8_t>(oem[i]);
+    if (b < 0x80) continue;
+    out.append(oem.substr(start, i - start));
+    out += table.high[b - 0x80];
+    start = i + 1;
+  }
+  out.append(oem.substr(start));
+  return out;
 }
 
 bool IsValidUtf8(std::string_view s) {
