@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <unordered_map>
@@ -47,7 +48,8 @@ std::string Key(const std::string& name) { return LowerCp1251(Utf8ToCp1251(name)
 // The existing entry of folder `base` whose name equals `name` without regard
 // to case, or "". `*is_folder` (when given) tells whether `base` is a folder.
 std::string FindInFolder(const std::string& base, const std::string& name, bool* is_folder = nullptr) {
-  const std::string dir_path = base.empty() ? "." : base;
+  static const std::string kCurrent = ".";
+  const std::string& dir_path = base.empty() ? kCurrent : base;
   struct stat st;
   const bool folder = ::stat(dir_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   if (is_folder != nullptr) *is_folder = folder;
@@ -92,47 +94,73 @@ std::string HostPath(std::string_view path) {
   return posix::HostPathFound(path, &st, &found);
 }
 
-std::string posix::HostPathFound(std::string_view path, struct stat* st, Found* found) {
+namespace {
+
+using posix::Found;
+
+// Performance-critical: every file operation of the Linux build looks its
+// path up here. The path is converted once and joined in one string; the
+// components are kept as offsets into it, so that a leading part is a
+// prefix of the result rather than a string built again.
+std::string Lookup(std::string_view path, struct stat* st, Found* found) {
   *found = Found::kUnknown;
-  std::string p = Cp1251ToUtf8(path);
-  for (char& ch : p)
-    if (ch == '\\') ch = '/';
-  std::string base;
+  // An ASCII path is its own UTF-8.
+  std::string converted;
+  std::string_view p = path;
+  if (std::any_of(path.begin(), path.end(), [](char ch) { return (ch & 0x80) != 0; })) {
+    converted = Cp1251ToUtf8(path);
+    p = converted;
+  }
+  auto is_separator = [](char ch) { return ch == '/' || ch == '\\'; };
+  std::string out;
   size_t pos = 0;
   if (p.size() >= 2 && p[1] == ':' &&
       ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
-    base = DriveRoot(p[0]);
+    out = DriveRoot(p[0]);
     pos = 2;
-  } else if (!p.empty() && p[0] == '/') {
-    base = "/";
+  } else if (!p.empty() && is_separator(p[0])) {
+    out = "/";
     pos = 1;
   }
-  // The path as given, when it exists, is the answer (one call). Otherwise
-  // walk the components so that existing ones are matched without regard to
-  // case; once one does not exist at all, the rest is taken as given.
-  std::vector<std::string> names;
-  while (pos <= p.size()) {
-    size_t next = p.find('/', pos);
-    if (next == std::string::npos) next = p.size();
-    if (next > pos) names.push_back(p.substr(pos, next - pos));
+  const size_t base_size = out.size();
+  // The components, as [begin, end) in `out` (the path as given), in order.
+  struct Span {
+    size_t begin, end;
+  };
+  std::vector<Span> names;
+  names.reserve(16);
+  out.reserve(out.size() + p.size() + 1);
+  while (pos < p.size()) {
+    size_t next = pos;
+    while (next < p.size() && !is_separator(p[next])) ++next;
+    if (next > pos) {
+      if (!out.empty() && out.back() != '/') out += '/';
+      names.push_back({out.size(), out.size() + (next - pos)});
+      out.append(p, pos, next - pos);
+    }
     pos = next + 1;
   }
-  std::string out = base;
-  for (const std::string& name : names) out = Join(out, name);
-  if (out.empty()) return base.empty() ? "." : "/";
+  if (out.empty()) return ".";
   if (names.empty()) return out;
+  auto name_at = [&](size_t i) { return std::string_view(out).substr(names[i].begin, names[i].end - names[i].begin); };
+  // The leading part of the path as given that holds the first `count`
+  // components (the base when `count` is 0).
+  auto leading = [&](size_t count) {
+    if (count == 0) return out.substr(0, base_size);
+    return out.substr(0, names[count - 1].end);
+  };
+  const std::string_view last = name_at(names.size() - 1);
+  // The path as given, when it exists, is the answer (one call).
   if (::lstat(out.c_str(), st) == 0) {
     *found = Found::kYes;
     return out;
   }
   // Usually the parent folder exists as given (a file about to be made in
   // it): its listing answers, and the look at the folder is the listing's.
-  const std::string& last = names.back();
   if (names.size() >= 2 && last != "." && last != "..") {
-    std::string parent = base;
-    for (size_t i = 0; i + 1 < names.size(); ++i) parent = Join(parent, names[i]);
+    const std::string parent = leading(names.size() - 1);
     bool parent_is_folder = false;
-    const std::string match = FindInFolder(parent, last, &parent_is_folder);
+    const std::string match = FindInFolder(parent, std::string(last), &parent_is_folder);
     if (parent_is_folder) {
       if (match.empty()) {
         *found = Found::kNo;
@@ -141,33 +169,38 @@ std::string posix::HostPathFound(std::string_view path, struct stat* st, Found* 
       return Join(parent, match);
     }
   }
-  // The longest leading part that exists as given: only what follows it
-  // needs a lookup.
+  // Otherwise walk the components so that existing ones are matched without
+  // regard to case, starting behind the longest leading part that exists as
+  // given; once one does not exist at all, the rest is taken as given.
   size_t known = names.size() - 1;
-  std::string prefix;
+  std::string result;
   for (;; --known) {
-    prefix = base;
-    for (size_t i = 0; i < known; ++i) prefix = Join(prefix, names[i]);
-    if (known == 0 || Exists(prefix)) break;
+    result = leading(known);
+    if (known == 0 || Exists(result)) break;
   }
-  out = prefix;
   bool missing = false;
   for (size_t i = known; i < names.size(); ++i) {
-    const std::string& name = names[i];
-    const std::string exact = Join(out, name);
+    const std::string name(name_at(i));
+    const std::string exact = Join(result, name);
     // The last name below the leading part found as given is the whole path
     // as given, already known not to exist: only the lookup is left.
     const bool known_missing = i + 1 == names.size() && i == known;
     if (missing || name == "." || name == ".." || (!known_missing && Exists(exact))) {
-      out = exact;
+      result = exact;
       continue;
     }
-    const std::string match = FindInFolder(out, name);
+    const std::string match = FindInFolder(result, name);
     missing = match.empty();
-    out = missing ? exact : Join(out, match);
+    result = missing ? exact : Join(result, match);
   }
   if (missing) *found = Found::kNo;
-  return out;
+  return result;
+}
+
+}  // namespace
+
+std::string posix::HostPathFound(std::string_view path, struct stat* st, Found* found) {
+  return Lookup(path, st, found);
 }
 
 namespace posix {
