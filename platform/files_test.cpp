@@ -129,6 +129,43 @@ TEST_F(FilesTest, ListDirectoryGivesNames) {
   EXPECT_EQ(names, (std::vector<std::string>{"one", "two"}));
 }
 
+// Exclusive creation in a folder whose names are known (made through the
+// platform): a name that exists in any letter case is refused and left as it
+// is, also one another program made behind the platform's back; folders
+// already there are found in any case; new names keep their case.
+TEST_F(FilesTest, ExclusiveCreationMeetsExistingNamesInAnyCase) {
+  FileError err;
+  {
+    File kept = File::Open(Path("Kept.txt"), OpenMode::kCreateNew, &err);
+    ASSERT_TRUE(kept.IsOpen());
+    ASSERT_EQ(kept.Write("kept", 4), 4);
+  }
+  std::FILE* f = std::fopen((HostPath(dir_) + "/Behind.txt").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("behind", f);
+  std::fclose(f);
+  for (const char* name : {"Kept.txt", "KEPT.TXT", "kept.txt", "Behind.txt"}) {
+    err = FileError::kNone;
+    EXPECT_FALSE(File::Open(Path(name), OpenMode::kCreateNew, &err).IsOpen()) << name;
+    EXPECT_EQ(err, FileError::kExists) << name;
+  }
+  EXPECT_EQ(File::Open(Path("kept.TXT"), OpenMode::kRead, &err).Size(), 4);
+  EXPECT_EQ(File::Open(Path("Behind.txt"), OpenMode::kRead, &err).Size(), 6);
+
+  ASSERT_TRUE(ForceDirectories(Path("Sub")));
+  EXPECT_TRUE(ForceDirectories(Path("SUB")));
+  EXPECT_TRUE(ForceDirectories(Path("sub\\Deeper")));
+  EXPECT_TRUE(File::Open(Path("sub\\New.txt"), OpenMode::kCreateNew, &err).IsOpen());
+  EXPECT_TRUE(File::Open(Path("SUB\\deeper\\Last.txt"), OpenMode::kCreateNew, &err).IsOpen());
+  auto names = ListDirectory(dir_);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Behind.txt", "Kept.txt", "Sub"}));
+  names = ListDirectory(Path("Sub"));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Deeper", "New.txt"}));
+  EXPECT_EQ(ListDirectory(Path("Sub\\Deeper")), std::vector<std::string>{"Last.txt"});
+}
+
 #ifndef _WIN32
 TEST_F(FilesTest, LinuxPathsIgnoreLetterCaseOfExistingComponents) {
   ForceDirectories(Path("Mixed\\Case"));

@@ -109,7 +109,7 @@ File File::Open(std::string_view path, OpenMode mode, FileError* error) {
       flags |= O_RDWR;
       break;
   }
-  const std::string host = HostPath(path);
+  const std::string host = mode == OpenMode::kCreateNew ? posix::HostPathForCreation(path) : HostPath(path);
   const int fd = ::open(host.c_str(), flags, 0666);
   if (fd < 0) {
     Set(error, FromErrno(errno));
@@ -226,8 +226,9 @@ bool ForceDirectories(std::string_view path) {
   while (p.size() > 1 && (p.back() == '\\' || p.back() == '/')) p.pop_back();
   if (p.empty()) return false;
   // The folder is made at once where its parent exists (the usual case);
-  // only a missing parent sends the walk up.
-  std::string host = HostPath(p);
+  // only a missing parent sends the walk up. mkdir fails on a name that
+  // exists, so the name is looked up as one to be created.
+  std::string host = posix::HostPathForCreation(p);
   if (::mkdir(host.c_str(), 0777) == 0) {
     posix::NoteCreatedFolder(host);
     return true;
@@ -238,7 +239,7 @@ bool ForceDirectories(std::string_view path) {
   if (!ForceDirectories(p.substr(0, cut))) return false;
   // Resolved again now that the parent exists, so that its case-insensitive
   // match is used.
-  host = HostPath(p);
+  host = posix::HostPathForCreation(p);
   if (::mkdir(host.c_str(), 0777) == 0) {
     posix::NoteCreatedFolder(host);
     return true;

@@ -19,6 +19,12 @@ enum class Found { kUnknown, kYes, kNo };
 // another letter case). Saves the caller a second look at the same path.
 std::string HostPathFound(std::string_view path, struct stat* st, Found* found);
 
+// HostPath for a name about to be created exclusively (O_EXCL, mkdir), which
+// fails on a name that exists exactly as given: where the parent's listing is
+// kept, that listing alone answers, one look at the folder instead of a look
+// at the path and one at the folder.
+std::string HostPathForCreation(std::string_view path);
+
 // `host_path` (a file or folder) was just created or renamed into place.
 void NoteCreated(const std::string& host_path);
 // `host_path` is a folder just made (empty): its listing is known without a

@@ -69,6 +69,12 @@ std::string FindInFolder(const std::string& base, const std::string& name, bool*
   return found == it->second.names.end() ? std::string() : found->second;
 }
 
+// True when the listing of host folder `dir` is kept (it may be out of date).
+bool HasListing(const std::string& dir) {
+  std::lock_guard<std::mutex> lock(g_listing_mutex);
+  return g_listings.count(dir) != 0;
+}
+
 std::string DriveRoot(char letter) {
   const char lower = static_cast<char>(letter | 0x20);
   const std::string prefix = PrefixRoot();
@@ -102,7 +108,7 @@ using posix::Found;
 // path up here. The path is converted once and joined in one string; the
 // components are kept as offsets into it, so that a leading part is a
 // prefix of the result rather than a string built again.
-std::string Lookup(std::string_view path, struct stat* st, Found* found) {
+std::string Lookup(std::string_view path, struct stat* st, Found* found, bool for_creation) {
   *found = Found::kUnknown;
   // An ASCII path is its own UTF-8.
   std::string converted;
@@ -150,23 +156,44 @@ std::string Lookup(std::string_view path, struct stat* st, Found* found) {
     return out.substr(0, names[count - 1].end);
   };
   const std::string_view last = name_at(names.size() - 1);
-  // The path as given, when it exists, is the answer (one call).
-  if (::lstat(out.c_str(), st) == 0) {
-    *found = Found::kYes;
-    return out;
-  }
-  // Usually the parent folder exists as given (a file about to be made in
-  // it): its listing answers, and the look at the folder is the listing's.
-  if (names.size() >= 2 && last != "." && last != "..") {
+  const bool has_parent = names.size() >= 2 && last != "." && last != "..";
+  // A name about to be created exclusively: when it exists exactly as given
+  // the creation fails all the same, so a kept listing of the parent answers
+  // alone, without a look at the path first.
+  bool parent_looked_at = false;
+  if (for_creation && has_parent) {
     const std::string parent = leading(names.size() - 1);
-    bool parent_is_folder = false;
-    const std::string match = FindInFolder(parent, std::string(last), &parent_is_folder);
-    if (parent_is_folder) {
-      if (match.empty()) {
+    if (HasListing(parent)) {
+      bool parent_is_folder = false;
+      const std::string match = FindInFolder(parent, std::string(last), &parent_is_folder);
+      if (parent_is_folder) {
+        if (!match.empty()) return Join(parent, match);
         *found = Found::kNo;
         return out;
       }
-      return Join(parent, match);
+      // Not a folder as given: then neither is the path there.
+      parent_looked_at = true;
+    }
+  }
+  if (!parent_looked_at) {
+    // The path as given, when it exists, is the answer (one call).
+    if (::lstat(out.c_str(), st) == 0) {
+      *found = Found::kYes;
+      return out;
+    }
+    // Usually the parent folder exists as given (a file about to be made in
+    // it): its listing answers, and the look at the folder is the listing's.
+    if (has_parent) {
+      const std::string parent = leading(names.size() - 1);
+      bool parent_is_folder = false;
+      const std::string match = FindInFolder(parent, std::string(last), &parent_is_folder);
+      if (parent_is_folder) {
+        if (match.empty()) {
+          *found = Found::kNo;
+          return out;
+        }
+        return Join(parent, match);
+      }
     }
   }
   // Otherwise walk the components so that existing ones are matched without
@@ -200,7 +227,13 @@ std::string Lookup(std::string_view path, struct stat* st, Found* found) {
 }  // namespace
 
 std::string posix::HostPathFound(std::string_view path, struct stat* st, Found* found) {
-  return Lookup(path, st, found);
+  return Lookup(path, st, found, false);
+}
+
+std::string posix::HostPathForCreation(std::string_view path) {
+  struct stat st;
+  Found found;
+  return Lookup(path, &st, &found, true);
 }
 
 namespace posix {
