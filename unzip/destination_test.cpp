@@ -97,6 +97,38 @@ TEST_F(DestinationTest, LinksBelowTheDestinationAreNeverFollowed) {
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(out / "a.txt")));
 }
 
+// The walk of an entry's folders starts behind the folders it shares with the
+// entry before, whole names only: a link deeper down, or beside a folder whose
+// name begins the same, is still met.
+TEST_F(DestinationTest, LinksBesideAndBelowTheFolderBeforeAreMet) {
+  const fs::path out(platform::HostPath(dest_));
+  const fs::path outside(platform::HostPath(tmp_ / "outside"));
+  fs::create_directories(outside);
+  fs::create_directories(out / "a" / "b");
+  std::error_code ec;
+  fs::create_directory_symlink(outside, out / "a" / "b" / "deep", ec);
+  if (!ec) fs::create_directory_symlink(outside, out / "a" / "bz", ec);
+  if (ec || platform::GetPathKind(Out("a\\bz")) != platform::PathKind::kLink)
+    GTEST_SKIP() << "this system makes no links here";
+
+  TUnZip uz;
+  Prepare(uz, Zip({{.name = "a/b/one.txt", .data = ToBytes("1")},
+                   {.name = "a/b/deep/two.txt", .data = ToBytes("2")},
+                   {.name = "a/b/three.txt", .data = ToBytes("3")},
+                   {.name = "a/bz/four.txt", .data = ToBytes("4")},
+                   {.name = "a/b/c/a-longer-folder/five.txt", .data = ToBytes("5")},
+                   {.name = "a/b/deep/x/six.txt", .data = ToBytes("6")},
+                   {.name = "a/seven.txt", .data = ToBytes("7")}}));
+  EXPECT_EQ(uz.ExtractFiles(), 4);
+  EXPECT_EQ(refused_, (std::vector<std::string>{"2 a\\b\\deep\\two.txt: unsafe path (a link on the way)",
+                                                "2 a\\bz\\four.txt: unsafe path (a link on the way)",
+                                                "2 a\\b\\deep\\x\\six.txt: unsafe path (a link on the way)"}));
+  EXPECT_TRUE(fs::is_empty(outside));
+  EXPECT_EQ(ReadBytes(Out("a\\b\\three.txt")), ToBytes("3"));
+  EXPECT_EQ(ReadBytes(Out("a\\b\\c\\a-longer-folder\\five.txt")), ToBytes("5"));
+  EXPECT_EQ(ReadBytes(Out("a\\seven.txt")), ToBytes("7"));
+}
+
 // A handler may change the disk: after one ran, the folder of the next entry
 // is walked again, so a folder that the handler swapped for a link is met as
 // one. A host whose handlers keep the folders (the installer) is spared the

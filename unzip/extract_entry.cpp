@@ -142,9 +142,18 @@ std::unique_ptr<TLFNFileStream> CreateTempBeside(const std::string& path, size_t
 
 // The first component of `path` below `base` (a folder path with its "\")
 // that is a link, or npos: the end of that component otherwise. Components
-// that do not exist end the search.
-size_t LinkBelow(const std::string& base, const std::string& path) {
+// that do not exist end the search. The folders that `path` shares with
+// `checked` (a folder path with its "\", walked before and unchanged since)
+// are not looked at again.
+size_t LinkBelow(const std::string& base, const std::string& checked, const std::string& path) {
   size_t end = base.size();
+  const size_t limit = std::min(checked.size(), path.size());
+  size_t same = 0;
+  while (same < limit && checked[same] == path[same]) ++same;
+  if (same > end) {
+    const size_t cut = path.rfind('\\', same - 1);
+    if (cut != std::string::npos && cut + 1 > end) end = cut + 1;
+  }
   while (end < path.size()) {
     size_t next = path.find('\\', end);
     if (next == std::string::npos) next = path.size();
@@ -309,11 +318,13 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
   std::string output_path = entry_dir + h.StoredName();
   // A link already below the destination (a folder link, a link where the
   // file goes, dangling or not) would lead the entry outside it. Folders are
-  // looked at once per folder, the file's own name for every entry.
+  // looked at once per folder (the folders of the entry before, while no
+  // handler may have changed them, not again), the file's own name for
+  // every entry.
   platform::PathKind kind = platform::PathKind::kNone;
   if (!TestOnly) {
     const bool meets_link =
-        (entry_dir != known_dir_ && LinkBelow(DestBase(), entry_dir) != std::string::npos) ||
+        (entry_dir != known_dir_ && LinkBelow(DestBase(), known_dir_, entry_dir) != std::string::npos) ||
         (!h.StoredName().empty() && (kind = platform::GetPathKind(output_path)) == platform::PathKind::kLink);
     if (meets_link) {
       last_failure_ = "unsafe path (a link on the way)";
