@@ -34,7 +34,9 @@ TEST(Codepage, EveryByteConvertsInPlaceWithinAName) {
     const std::string one = Cp866ToCp1251(std::string(1, c));
     ASSERT_EQ(one.size(), 1u) << "byte " << b;
     EXPECT_EQ(Cp866ToCp1251("dir\\" + std::string(1, c) + "\xA0.x"), "dir\\" + one + "\xE0.x") << "byte " << b;
-    if (b < 0x80) EXPECT_EQ(one, std::string(1, c));
+    if (b < 0x80) {
+      EXPECT_EQ(one, std::string(1, c));
+    }
   }
   // Fixed points of the tables: 866 А, я, Ё, °, no-break space; 1251 Ё and
   // the unassigned 0x98, which stands for U+FFFD.
