@@ -81,9 +81,9 @@ bool IsSafeComponent(std::string_view part) {
 }
 
 // Splits a folder path at "\" and checks each part; empty and "." parts are
-// dropped. Returns false for a path that is not safe.
-bool CleanRelativeDir(std::string_view dir, std::string& out) {
-  out.clear();
+// dropped, the others appended to `out`, each with its "\". Returns false for
+// a path that is not safe.
+bool AppendCleanRelativeDir(std::string_view dir, std::string& out) {
   size_t i = 0;
   while (i <= dir.size()) {
     size_t j = dir.find('\\', i);
@@ -172,24 +172,21 @@ size_t LinkBelow(const std::string& base, const std::string& checked, const std:
 std::string TUnZip::DestBase() const { return (dest_dir_.empty() ? std::string(".") : dest_dir_) + "\\"; }
 
 // The folder an entry goes to, with a trailing "\". False when the stored
-// folder would lead outside the destination.
+// folder would lead outside the destination (`entry_dir` is then of no use).
+// Performance-critical: once per entry, so built in place.
 bool TUnZip::ComposeEntryDir(std::string& entry_dir) const {
   const TZipHeaderInfo& h = work_header_;
-  if (!RecreateDirs || h.StoredDir().empty()) {
-    entry_dir = DestBase();
-    return true;
-  }
-  std::string p = h.StoredDir();
+  entry_dir.reserve(dest_dir_.size() + 2 + h.StoredDir().size());
+  entry_dir.assign(dest_dir_.empty() ? std::string_view(".") : std::string_view(dest_dir_));
+  entry_dir += '\\';
+  if (!RecreateDirs || h.StoredDir().empty()) return true;
+  std::string_view p = h.StoredDir();
   if (!root_dir_.empty() && p.size() >= root_dir_.size() &&
-      SameTextIgnoringCase(std::string_view(p).substr(0, root_dir_.size()), root_dir_))
-    p.erase(0, root_dir_.size());
-  const bool drive = p.size() >= 2 && p[1] == ':';
-  const std::string rest = drive ? p.substr(2) : p;
-  std::string clean;
-  if (!CleanRelativeDir(rest, clean)) return false;
+      SameTextIgnoringCase(p.substr(0, root_dir_.size()), root_dir_))
+    p.remove_prefix(root_dir_.size());
   // A folder with a root or a drive is re-rooted below the destination too.
-  entry_dir = DestBase() + clean;
-  return true;
+  if (p.size() >= 2 && p[1] == ':') p.remove_prefix(2);
+  return AppendCleanRelativeDir(p, entry_dir);
 }
 
 std::string TUnZip::CreateFailure(const std::string& path, platform::FileError error) const {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -324,8 +325,8 @@ bool TZipHeaderInfo::ReadCentralHeader(TStream*& stream, const std::function<TSt
   extra.resize(static_cast<size_t>(ReadFully(*stream, extra.data(), ExtraLength)));
   std::string dir, file;
   SplitStoredName(ConvertStoredName(raw, Flags, extra, VersionMadeBy), dir, file);
-  stored_dir_ = dir;
-  stored_name_ = file;
+  stored_dir_ = std::move(dir);
+  stored_name_ = std::move(file);
   UpdateNameLength();
   if (read_comment && CommentLength > 0) {
     std::string text(CommentLength, '\0');
