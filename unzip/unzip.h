@@ -152,10 +152,11 @@ class TUnZip final : private UnzipHost {
   // Decode and check every selected entry but write nothing: no folders, no
   // files, no overwrite questions (a test of the archive).
   bool TestOnly = false;
-  // The host's OnStartUnZip, OnFileWritten and OnEndUnZip never remove or replace a folder
-  // below the destination (they may add files and folders): the folder of the
-  // entry before, once found free of links, is not walked again after them.
-  // Off, every such handler counts as a possible change of the disk.
+  // The host's OnStartUnZip, OnFileWritten and OnEndUnZip never remove or
+  // replace a folder below the destination (they may add files and folders):
+  // the folder of the entry before, once found free of links, is not walked
+  // again after them. Off, every such handler counts as a possible change of
+  // the disk.
   bool HandlersKeepFolders = false;
 
   // --- events
