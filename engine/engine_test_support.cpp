@@ -123,6 +123,12 @@ bool TestEnv::RenameFile(std::string_view from, std::string_view to, bool replac
   return PlatformEnv::RenameFile(from, to, replace);
 }
 
+bool TestEnv::MoveOpenFile(platform::File& file, std::string_view to) {
+  if (Locked(to) || Refused(to) || !PlatformEnv::MoveOpenFile(file, to)) return false;
+  ++open_moves;
+  return true;
+}
+
 bool TestEnv::ReadWholeFile(std::string_view path, std::string* bytes) {
   if (Locked(path)) return false;
   return PlatformEnv::ReadWholeFile(path, bytes);

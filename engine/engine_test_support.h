@@ -47,19 +47,22 @@ class TestEnv : public engine::PlatformEnv {
 
   bool RemoveFile(std::string_view path) override;
   bool RenameFile(std::string_view from, std::string_view to, bool replace) override;
+  bool MoveOpenFile(platform::File& file, std::string_view to) override;
   bool ReadWholeFile(std::string_view path, std::string* bytes) override;
   bool WriteWholeFile(std::string_view path, std::string_view bytes) override;
 
   void Lock(const std::string& path) { locked_.insert(Key(path)); }
   void Unlock(const std::string& path) { locked_.erase(Key(path)); }
   // Calls whose path begins with this prefix (letter case ignored) fail:
-  // WriteWholeFile, RenameFile, MakeDirectory and CreateShellLink.
+  // WriteWholeFile, RenameFile, MoveOpenFile, MakeDirectory and
+  // CreateShellLink.
   void FailWritesBelow(const std::string& prefix) { fail_below_ = Key(prefix); }
   bool MakeDirectory(std::string_view path) override;
 
   // "key=value" of every registry write, in order.
   std::vector<std::string> registry_writes;
   std::vector<std::string> started;  // "file|params|dir|mode"
+  int open_moves = 0;                // files moved through their open handle
 
  private:
   static std::string Key(std::string_view path);

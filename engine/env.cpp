@@ -47,6 +47,8 @@ bool PlatformFileEnv::RenameFile(std::string_view from, std::string_view to, boo
   return platform::RenameFile(from, to, replace);
 }
 
+bool PlatformFileEnv::MoveOpenFile(platform::File& file, std::string_view to) { return file.MoveTo(to); }
+
 bool PlatformFileEnv::CopyFileTo(std::string_view from, std::string_view to, bool fail_if_exists) {
   return platform::CopyFileTo(from, to, fail_if_exists);
 }

@@ -52,6 +52,10 @@ class Env {
   virtual bool RemoveFileAtRestart(std::string_view path) = 0;
   virtual bool RemoveEmptyDirectory(std::string_view path) = 0;  // an empty folder
   virtual bool RenameFile(std::string_view from, std::string_view to, bool replace) = 0;
+  // Moves a new file the program holds open (made with OpenMode::kCreateNew)
+  // to `to` through its handle, replacing nothing: RenameFile without replace,
+  // but the file is not opened again.
+  virtual bool MoveOpenFile(platform::File& file, std::string_view to) = 0;
   virtual bool CopyFileTo(std::string_view from, std::string_view to, bool fail_if_exists) = 0;
   virtual bool WriteFileAttributes(std::string_view path, uint32_t attributes) = 0;
   // The whole content of a file.
@@ -96,6 +100,7 @@ class EnvWrapper : public Env {
   bool RenameFile(std::string_view f, std::string_view t, bool replace) override {
     return target_.RenameFile(f, t, replace);
   }
+  bool MoveOpenFile(platform::File& f, std::string_view t) override { return target_.MoveOpenFile(f, t); }
   bool CopyFileTo(std::string_view f, std::string_view t, bool fail_if_exists) override {
     return target_.CopyFileTo(f, t, fail_if_exists);
   }
@@ -139,6 +144,7 @@ class PlatformFileEnv : public Env {
   bool RemoveFileAtRestart(std::string_view path) override;
   bool RemoveEmptyDirectory(std::string_view path) override;
   bool RenameFile(std::string_view from, std::string_view to, bool replace) override;
+  bool MoveOpenFile(platform::File& file, std::string_view to) override;
   bool CopyFileTo(std::string_view from, std::string_view to, bool fail_if_exists) override;
   bool WriteFileAttributes(std::string_view path, uint32_t attributes) override;
   bool ReadWholeFile(std::string_view path, std::string* bytes) override;
@@ -175,6 +181,7 @@ class FaultInjectionEnv final : public EnvWrapper {
   bool RenameFile(std::string_view f, std::string_view t, bool r) override {
     return Pass() && EnvWrapper::RenameFile(f, t, r);
   }
+  bool MoveOpenFile(platform::File& f, std::string_view t) override { return Pass() && EnvWrapper::MoveOpenFile(f, t); }
   bool CopyFileTo(std::string_view f, std::string_view t, bool x) override {
     return Pass() && EnvWrapper::CopyFileTo(f, t, x);
   }

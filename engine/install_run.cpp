@@ -44,6 +44,9 @@ InstallRun::InstallRun(InstallView& view, Env& env)
   // which nothing more is extracted.
   z.HandlersKeepFolders = true;
   z.OnTotalPercentDone = [this](TUnZip& sender, int percent) { UnZip1TotalPercentDone(sender, percent); };
+  z.OnFileWritten = [this](TUnZip& sender, int index, platform::File& file, std::string& name) {
+    UnZip1FileWritten(sender, index, file, name);
+  };
   z.OnEndUnZip = [this](TUnZip& sender, int index, const std::string& name) { UnZip1EndUnZip(sender, index, name); };
   // An entry that cannot be extracted whole (wrong password, bad CRC, a name
   // the reader refuses) ends the installation: a half-installed package is
@@ -236,9 +239,33 @@ void InstallRun::UnZip1TotalPercentDone(TUnZip&, int Percent) {
   view_.SetProgressPosition((app::CurrentVolume - 1) * 100 + Percent);
 }
 
+void InstallRun::UnZip1FileWritten(TUnZip& sender, int FileIndex, platform::File& File, std::string& FName) {
+  // A new file in a folder this run made is moved there while it is still
+  // open: the move by name would open it again (under Wine three more
+  // requests to the server per file). The move is also the look at the
+  // destination, as in PlaceFile.
+  open_move_ = OpenMove::kNone;
+  std::string dst;
+  bool system = false;
+  if (!PlaceOf(sender.EntryPath(FileIndex), &dst, &system)) return;
+  const std::string folder = FolderOf(dst);
+  bool made_by_run = false;
+  if (!folder.empty()) EnsureFolder(folder, &made_by_run);
+  if (!made_by_run) return;
+  if (!env_.MoveOpenFile(File, dst)) {
+    open_move_ = OpenMove::kFailed;
+    return;
+  }
+  journal_.CreatedFile(dst);
+  if (!system) UninstallList.push_back(dst);
+  FName = dst;
+  open_move_ = OpenMove::kPlaced;
+}
+
 void InstallRun::UnZip1EndUnZip(TUnZip& sender, int FileIndex, const std::string&) {
   SetStatus(StatusCopyingText());
-  PlaceFile(sender.EntryPath(FileIndex));
+  const OpenMove open_move = std::exchange(open_move_, OpenMove::kNone);
+  if (open_move != OpenMove::kPlaced) PlaceFile(sender.EntryPath(FileIndex), open_move == OpenMove::kFailed);
   if (FileIndex == sender.EntryCount() - 1 && app::CurrentVolume == app::VolumeCount) FinishInstall();
 }
 
@@ -273,23 +300,29 @@ bool InstallRun::AskLocked(const std::string& destination) {
                                            platform::kBtnRetry | platform::kBtnIgnore) == platform::ModalResult::kRetry;
 }
 
-void InstallRun::PlaceFile(const std::string& stored_path) {
+bool InstallRun::PlaceOf(const std::string& stored_path, std::string* destination, bool* system) const {
   const std::string& s = stored_path;
   // Whatever an archive's names say, nothing is written outside the
   // destination and the system folder.
   if (!IsSafeStoredPath(s)) throw EInstallFailed("unsafe stored path \"" + s + "\"");
-  if (IsSkippedDir(StoredFolderOf(s))) return;
-
-  const std::string src = work_dir_ + "\\" + s;
-  const bool system = IsSystemPath(s);
-  std::string dst;
-  if (system) {
+  if (IsSkippedDir(StoredFolderOf(s))) return false;
+  *system = IsSystemPath(s);
+  if (*system) {
     const std::string rest = s.substr(7, 200);
     if (!IsSafeStoredPath(rest)) throw EInstallFailed("unsafe stored path \"" + s + "\"");
-    dst = app::SystemDir + "\\" + rest;
+    *destination = app::SystemDir + "\\" + rest;
   } else {
-    dst = app::InstallDir + "\\" + s;
+    *destination = app::InstallDir + "\\" + s;
   }
+  return true;
+}
+
+void InstallRun::PlaceFile(const std::string& stored_path, bool move_tried) {
+  const std::string& s = stored_path;
+  std::string dst;
+  bool system = false;
+  if (!PlaceOf(s, &dst, &system)) return;
+  const std::string src = work_dir_ + "\\" + s;
 
   // In a folder this run made, files are new (unless an archive holds a name
   // twice): the move is the look at the destination, and one that may not
@@ -300,7 +333,7 @@ void InstallRun::PlaceFile(const std::string& stored_path) {
   const std::string folder = FolderOf(dst);
   bool made_by_run = false;
   if (!folder.empty()) EnsureFolder(folder, &made_by_run);
-  if (made_by_run && env_.RenameFile(src, dst, false)) {
+  if (made_by_run && !move_tried && env_.RenameFile(src, dst, false)) {
     journal_.CreatedFile(dst);
     if (!system) UninstallList.push_back(dst);
     return;

@@ -4,7 +4,8 @@
 //
 // FormShow runs everything once: it expands the folder macros, creates the
 // working folders, extracts every archive volume into the destination's TEMP
-// folder with UnZip1, places each file from the end event (PlaceFile), and
+// folder with UnZip1, places each file (a new file in a folder the run made
+// while it is still open, any other from the end event: PlaceFile), and
 // after the last file of the last volume finishes the installation
 // (FinishInstall: shortcuts, associations, uninstall data, report). Any
 // failure before the uninstall data is written ends in AbortInstall, which
@@ -65,11 +66,16 @@ class InstallRun {
 
   // Events of UnZip1.
   void UnZip1TotalPercentDone(TUnZip& sender, int Percent);
+  void UnZip1FileWritten(TUnZip& sender, int FileIndex, platform::File& File, std::string& FName);
   void UnZip1EndUnZip(TUnZip& sender, int FileIndex, const std::string& FName);
 
   // Moves one extracted file (stored path, "LIB\a.dll") from the TEMP folder
-  // to its place and records it.
-  void PlaceFile(const std::string& stored_path);
+  // to its place and records it. `move_tried`: the move into a folder the run
+  // made was tried while the file was open, and failed.
+  void PlaceFile(const std::string& stored_path, bool move_tried = false);
+  // Where a stored path goes (false for a file of an excluded folder); raises
+  // for a path that would leave the destination or the system folder.
+  bool PlaceOf(const std::string& stored_path, std::string* destination, bool* system) const;
   bool IsSkippedDir(std::string_view folder) const;
   static bool IsSystemPath(std::string_view stored_path);
   static bool IsKV4Dll(std::string_view destination);
@@ -143,6 +149,8 @@ class InstallRun {
   std::unordered_set<std::string> dirs_upper_;  // Dirs in upper case
   // Folders known to exist, upper case, each with whether this run made it.
   std::unordered_map<std::string, bool> known_dirs_;
+  // What the open-file event did with the entry the end event is about.
+  enum class OpenMove { kNone, kPlaced, kFailed } open_move_ = OpenMove::kNone;
   std::string status_;                          // the status text last shown
   std::unordered_set<std::string> excluded_upper_;
   std::unordered_set<std::string> preserved_upper_;

@@ -133,6 +133,8 @@ TEST_F(InstallRunTest, CleanInstall) {
   EXPECT_EQ(dirs, (std::vector<std::string>{m_.install + "\\LIB", up + "\\KVFORSTL", up + "\\LIB\\X\\Y",
                                             up + "\\DELPHI7", up + "\\VCNET3", up + "\\VCNET3\\DELPHI7"}));
   EXPECT_TRUE(env_.started.empty());
+  // The seven files of the new folders were moved there while still open.
+  EXPECT_EQ(env_.open_moves, 7);
   ExpectNothingLeft();
 }
 

@@ -34,7 +34,8 @@ enum class OpenMode {
   kReadDenyWrite,  // read only, others may read but not write
   kCreate,         // write only; created, or truncated when it exists
   kCreateNew,      // write only; created, failing (kExists) when the name exists in
-                   // any form, a link included: a link is never followed
+                   // any form, a link included: a link is never followed. The
+                   // open file may be moved (File::MoveTo)
   kWrite,          // read and write an existing file, others may read and write
 };
 
@@ -75,6 +76,11 @@ class File {
   // system without SetFileInformationByHandle (before Vista), where only
   // WriteFileAttributes can set them.
   bool SetAttributes(uint32_t attributes);
+  // Gives the open file the name `to` (a full path) through this handle, the
+  // file not opened again; never replaces anything there (then kExists). Only
+  // for a file opened with kCreateNew. False, with `*error` when given, when
+  // it stays where it was.
+  bool MoveTo(std::string_view to, FileError* error = nullptr);
   // Closes the handle; returns false when the system reported an error (for a
   // written file that can mean lost data).
   bool Close();

@@ -99,6 +99,46 @@ TEST_F(FilesTest, RenameRespectsReplaceFlag) {
   EXPECT_EQ(File::Open(Path("b"), OpenMode::kRead, &err).Size(), 1);
 }
 
+// A new file moved while open: it keeps its handle (later writes, the time
+// and the attributes reach it under the new name), never replaces a file,
+// and stays where it was when the move fails.
+TEST_F(FilesTest, MoveOpenFileKeepsItsHandleAndNeverReplaces) {
+  FileError err;
+  File::Open(Path("taken"), OpenMode::kCreate, &err).Write("old", 3);
+  ASSERT_TRUE(ForceDirectories(Path("sub")));
+  const std::string moved = JoinPath(Path("sub"), "moved.bin");
+  File f = File::Open(Path("new.tmp"), OpenMode::kCreateNew, &err);
+  ASSERT_TRUE(f.IsOpen()) << FileErrorText(err);
+  EXPECT_EQ(f.Write("abc", 3), 3);
+
+  EXPECT_FALSE(f.MoveTo(Path("taken"), &err));
+  EXPECT_EQ(err, FileError::kExists);
+  EXPECT_FALSE(f.MoveTo(JoinPath(Path("missing"), "x.bin"), &err));
+  EXPECT_EQ(err, FileError::kNotFound);
+  EXPECT_TRUE(FileExists(Path("new.tmp")));
+
+  ASSERT_TRUE(f.MoveTo(moved, &err)) << FileErrorText(err);
+  EXPECT_EQ(err, FileError::kNone);
+  EXPECT_FALSE(FileExists(Path("new.tmp")));
+  EXPECT_EQ(f.Write("def", 3), 3);
+  const uint32_t when = (45u << 25 | 3u << 21 | 14u << 16) | (10u << 11 | 20u << 5 | 4u);  // 2025-03-14 10:20:08
+  EXPECT_TRUE(f.SetModifiedDosTime(when));
+  EXPECT_TRUE(f.SetAttributes(kAttrReadOnly | kAttrArchive));
+  EXPECT_TRUE(f.Close());
+
+  File in = File::Open(moved, OpenMode::kRead, &err);
+  char buf[8] = {};
+  EXPECT_EQ(in.Read(buf, sizeof buf), 6);
+  EXPECT_STREQ(buf, "abcdef");
+  EXPECT_EQ(in.ModifiedDosTime(), when);
+  in.Close();
+  EXPECT_NE(ReadFileAttributes(moved) & kAttrReadOnly, 0);
+  File old = File::Open(Path("taken"), OpenMode::kRead, &err);
+  EXPECT_EQ(old.Size(), 3);
+  old.Close();
+  WriteFileAttributes(moved, kAttrArchive);  // so that the folder can go
+}
+
 TEST_F(FilesTest, RemoveTreeRemovesNestedReadOnlyFiles) {
   ASSERT_TRUE(ForceDirectories(Path("t\\a\\b")));
   FileError err;

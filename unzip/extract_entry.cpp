@@ -513,6 +513,17 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
     // A repaired time may still be none a calendar has (hour 24, 31 April):
     // every build sets the one it rolls over to.
     output->File().SetModifiedDosTime(ValidDosDateTime(h.DosDateTime));
+    if (good && !replacing && OnFileWritten) {
+      if (!HandlersKeepFolders) known_dir_.clear();
+      std::string name = output_path;
+      OnFileWritten(*this, file_index, output->File(), name);
+      if (name != output_path) {
+        // Moved by the handler: what is left to do, and a clean-up, happen there.
+        output_path = name;
+        temp_path = name;
+        output_name_ = name;
+      }
+    }
     // A good new file takes its attributes through the open file, the time
     // first. A replacement gets them only once it stands under the target's
     // name: a read-only file could not be renamed over a target on Windows.

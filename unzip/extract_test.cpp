@@ -365,6 +365,44 @@ TEST_F(ExtractTest, ReplacedFileIsOnlyLostWhenTheNewOneIsGood) {
   EXPECT_EQ(platform::ListDirectory(dest_).size(), 2u);
 }
 
+// OnFileWritten sees each good new file open and may move it: the
+// attributes, the date and OnEndUnZip follow it to its new place. A
+// replacement and an entry that failed its check never reach the handler.
+TEST_F(ExtractTest, WrittenHandlerMayMoveGoodNewFilesWhileOpen) {
+  Bytes data = ReadBytes(Fixture("zip_stored.zip"));
+  const uint32_t off = Get32(data, data.size() - end_record::kSize + end_record::kDirectoryOffset);
+  data[off / 2] ^= 0x40;  // rand.bin fails its CRC
+  ASSERT_TRUE(platform::ForceDirectories(dest_));
+  WriteBytes(Out("a.txt"), ToBytes("old"));  // replaced
+  const std::string moved = tmp_ / "moved";
+  ASSERT_TRUE(platform::ForceDirectories(moved));
+  TUnZip uz;
+  Prepare(uz, Write("flip.zip", data));
+  std::vector<std::string> written;
+  uz.OnFileWritten = [&](TUnZip& u, int index, platform::File& file, std::string& name) {
+    written.push_back(u.EntryPath(index));
+    EXPECT_EQ(name, Out(u.EntryPath(index)));
+    const std::string to = platform::JoinPath(moved, std::to_string(index));
+    if (file.MoveTo(to)) name = to;
+  };
+  EXPECT_EQ(uz.ExtractFiles(), 5);
+  EXPECT_EQ(written, (std::vector<std::string>{"sub\\b.txt", "sub\\empty"}));
+  EXPECT_EQ(ReadBytes(Out("a.txt")), ToBytes("hello\n"));
+  EXPECT_EQ(failures_, (std::vector<std::string>{"crc sub\\deeper\\rand.bin"}));
+  EXPECT_EQ(platform::ListDirectory(platform::JoinPath(dest_, "sub")), std::vector<std::string>{"deeper"});
+  EXPECT_TRUE(platform::ListDirectory(Out("sub\\deeper")).empty());
+  // b.txt (entry 1, read-only) and empty (entry 2) stand under their new
+  // names, with their date and attributes; the end event named them there.
+  const std::string b = platform::JoinPath(moved, "1");
+  EXPECT_EQ(ReadBytes(b), ReadBytes(Fixture("payload\\sub\\b.txt")));
+  EXPECT_NE(platform::ReadFileAttributes(b) & platform::kAttrReadOnly, 0);
+  EXPECT_EQ(platform::FileDosTime(b) >> 16, (21 << 9) | (2 << 5) | 3);
+  EXPECT_TRUE(platform::FileExists(platform::JoinPath(moved, "2")));
+  EXPECT_TRUE(ReadBytes(platform::JoinPath(moved, "2")).empty());
+  EXPECT_EQ(done_, (std::vector<std::string>{b, platform::JoinPath(moved, "2"), Out("a.txt")}));
+  platform::WriteFileAttributes(b, platform::kAttrArchive);
+}
+
 // ---------------------------------------------------------------------------
 // Damaged archives
 

@@ -67,6 +67,14 @@ using TTotalPercentDone = std::function<void(TUnZip& sender, int Percent)>;
 // made (FName, the folder with its "\"). Setting Skip (file entries) closes
 // the file and leaves the entry undecoded, counted as extracted.
 using TStartUnZipEvent = std::function<void(TUnZip& sender, int FileIndex, const std::string& FName, bool& Skip)>;
+// A good new file (not a replacement, not in a test), every byte and its
+// time written, still open (File) and without its attributes: the handler
+// may give it another name through the open file (File.MoveTo) and then puts
+// that name in FName; the attributes, the clean-up of a failed close and
+// OnEndUnZip follow the file there. A file the handler moved belongs to it
+// from then on: the host records it at once.
+using TFileWrittenEvent =
+    std::function<void(TUnZip& sender, int FileIndex, platform::File& File, std::string& FName)>;
 // After an entry's file is complete with a good CRC and in its final place
 // (FName, the full path), its time and attributes set.
 using TEndUnZipEvent = std::function<void(TUnZip& sender, int FileIndex, const std::string& FName)>;
@@ -144,10 +152,11 @@ class TUnZip final : private UnzipHost {
   // Decode and check every selected entry but write nothing: no folders, no
   // files, no overwrite questions (a test of the archive).
   bool TestOnly = false;
-  // The host's OnStartUnZip and OnEndUnZip never remove or replace a folder
-  // below the destination (they may add files and folders): the folder of the
-  // entry before, once found free of links, is not walked again after them.
-  // Off, every such handler counts as a possible change of the disk.
+  // The host's OnStartUnZip, OnFileWritten and OnEndUnZip never remove or
+  // replace a folder below the destination (they may add files and folders):
+  // the folder of the entry before, once found free of links, is not walked
+  // again after them. Off, every such handler counts as a possible change of
+  // the disk.
   bool HandlersKeepFolders = false;
 
   // --- events
@@ -155,6 +164,7 @@ class TUnZip final : private UnzipHost {
   TFilePercentDone OnFilePercentDone;
   TTotalPercentDone OnTotalPercentDone;
   TStartUnZipEvent OnStartUnZip;
+  TFileWrittenEvent OnFileWritten;
   TEndUnZipEvent OnEndUnZip;
   TPromptForOverwrite OnPromptForOverwrite;
   TSkippingFile OnSkippingFile;

@@ -253,8 +253,11 @@ bool RemoveFileAtRestart(std::string_view) { return false; }
 
 bool RemoveEmptyDirectory(std::string_view path) { return ::rmdir(HostPath(path).c_str()) == 0; }
 
-bool RenameFile(std::string_view from, std::string_view to, bool replace, FileError* error) {
-  const std::string src = HostPath(from), dst = HostPath(to);
+namespace {
+
+// Renames the host file `src` to the program path `to`.
+bool RenameHost(const std::string& src, std::string_view to, bool replace, FileError* error) {
+  const std::string dst = HostPath(to);
   if (!replace) {
     struct stat st;
     if (::lstat(dst.c_str(), &st) == 0) {
@@ -269,6 +272,26 @@ bool RenameFile(std::string_view from, std::string_view to, bool replace, FileEr
   posix::NoteCreated(dst);
   Set(error, FileError::kNone);
   return true;
+}
+
+}  // namespace
+
+bool RenameFile(std::string_view from, std::string_view to, bool replace, FileError* error) {
+  return RenameHost(HostPath(from), to, replace, error);
+}
+
+bool File::MoveTo(std::string_view to, FileError* error) {
+  // Linux renames by name only: the open file's present name, from the
+  // process's table of open files.
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", static_cast<int>(handle_));
+  char target[PATH_MAX];
+  const ssize_t n = ::readlink(link, target, sizeof target - 1);
+  if (n <= 0 || target[0] != '/') {
+    Set(error, FileError::kOther);
+    return false;
+  }
+  return RenameHost(std::string(target, static_cast<size_t>(n)), to, false, error);
 }
 
 bool CopyFileTo(std::string_view from, std::string_view to, bool fail_if_exists) {

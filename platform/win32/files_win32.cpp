@@ -1,5 +1,10 @@
 #include <windows.h>
 
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/win32/scoped_handle.h"
@@ -48,7 +53,8 @@ File File::Open(std::string_view path, OpenMode mode, FileError* error) {
       disposition = CREATE_ALWAYS;
       break;
     case OpenMode::kCreateNew:
-      access = GENERIC_WRITE;
+      // DELETE: the new file may be moved through this handle (MoveTo).
+      access = GENERIC_WRITE | DELETE;
       share = FILE_SHARE_READ;
       disposition = CREATE_NEW;
       break;
@@ -143,6 +149,80 @@ bool File::SetAttributes(uint32_t attributes) {
   // As SetFileAttributesA: no bits at all is a normal file.
   info.attributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
   return set_info(H(handle_), kFileBasicInfo, &info, sizeof info) != FALSE;
+}
+
+bool File::MoveTo(std::string_view to, FileError* error) {
+  // The native rename through the handle: one request, where MoveFileEx opens
+  // the file again, renames and closes it. ntdll has it on every NT version.
+  using SetInformationFile = LONG(WINAPI*)(HANDLE, void* io_status, void* info, ULONG length, int info_class);
+  using StatusToError = ULONG(WINAPI*)(LONG);
+  static const HMODULE ntdll = ::GetModuleHandleA("ntdll.dll");
+  static const auto set_information = reinterpret_cast<SetInformationFile>(
+      reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtSetInformationFile")));
+  static const auto status_to_error =
+      reinterpret_cast<StatusToError>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "RtlNtStatusToDosError")));
+  if (set_information == nullptr || status_to_error == nullptr) {
+    Set(error, FileError::kOther);
+    return false;
+  }
+  // The new name as the kernel takes it: a full wide path below "\??\".
+  std::wstring wide(to.size() + 1, L'\0');
+  const int n = ::MultiByteToWideChar(CP_ACP, 0, to.data(), static_cast<int>(to.size()), wide.data(),
+                                      static_cast<int>(wide.size()));
+  if (to.empty() || n <= 0) {
+    Set(error, FileError::kBadName);
+    return false;
+  }
+  wide.resize(static_cast<size_t>(n));
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD got = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (got == 0) {
+      Set(error, FileError::kBadName);
+      return false;
+    }
+    if (got < full.size()) {
+      full.resize(got);
+      break;
+    }
+    full.resize(got);
+  }
+  std::wstring nt;
+  if (full.compare(0, 4, L"\\\\?\\") == 0 || full.compare(0, 4, L"\\\\.\\") == 0) {
+    nt = L"\\??\\" + full.substr(4);
+  } else if (full.compare(0, 2, L"\\\\") == 0) {
+    nt = L"\\??\\UNC\\" + full.substr(2);
+  } else {
+    nt = L"\\??\\" + full;
+  }
+  // FILE_RENAME_INFORMATION: a flag, a root handle, the name's length in
+  // bytes and the name; the layout follows the pointer size.
+  struct RenameInfo {
+    BOOLEAN replace_if_exists;
+    HANDLE root_directory;
+    ULONG file_name_length;
+    WCHAR file_name[1];
+  };
+  const size_t bytes = nt.size() * sizeof(WCHAR);
+  std::vector<char> buffer(offsetof(RenameInfo, file_name) + bytes + sizeof(WCHAR));
+  auto* info = reinterpret_cast<RenameInfo*>(buffer.data());
+  info->replace_if_exists = FALSE;
+  info->root_directory = nullptr;
+  info->file_name_length = static_cast<ULONG>(bytes);
+  std::memcpy(info->file_name, nt.data(), bytes);
+  struct {
+    void* status_or_pointer;
+    ULONG_PTR information;
+  } io_status = {};
+  constexpr int kFileRenameInformation = 10;
+  const LONG status = set_information(H(handle_), &io_status, info, static_cast<ULONG>(buffer.size()),
+                                      kFileRenameInformation);
+  if (status < 0) {
+    Set(error, FromWin32Error(status_to_error(status)));
+    return false;
+  }
+  Set(error, FileError::kNone);
+  return true;
 }
 
 bool File::Close() {
