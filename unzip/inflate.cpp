@@ -263,10 +263,15 @@ inline int FastCodesBody(InflateState& s, const uint32_t* fast_lit, const uint32
   uint32_t count = s.BitCount;
   uint8_t* out = s.Out;
   int result = -1;
+  // Output runs on to the end of the area before the pieces of its full
+  // windows are handed on: the host sees nothing else happen in this
+  // section, and every way out of it hands them on first, so it gets the
+  // same pieces in the same order as when they go after every window.
+  uint8_t* const area_end = s.Area + kAreaBytes;
   for (;;) {
-    // Every symbol starts here with less than a window not handed on, so
-    // the area has room for the longest step and its slack.
-    if (out - s.FlushFrom >= static_cast<ptrdiff_t>(kWindow)) {
+    // Every symbol starts here before the area's end, so the area has room
+    // for the longest step and its slack.
+    if (out >= area_end) {
       s.Out = out;
       FlushSpans(s);
       out = s.Out;
@@ -287,10 +292,9 @@ inline int FastCodesBody(InflateState& s, const uint32_t* fast_lit, const uint32
     count |= 56;
     // The tight path refills before it looks at the input left: it needs
     // 8 more bytes of the chunk after this refill's advance (up to 7). It
-    // runs up to the next flush point: a step may pass it by at most 260
-    // bytes, which the slack holds.
+    // runs up to the area's end: a step may pass it by at most 260 bytes,
+    // which the slack holds.
     if (dec - in >= 8) {
-      uint8_t* const out_limit = s.FlushFrom + kWindow;
       const uint8_t* const valid_start = s.ValidStart;
       // Every step below leaves at least 56 bits in the buffer and the
       // packed entry of the next code looked up (`e`), so the lookup of
@@ -329,7 +333,7 @@ inline int FastCodesBody(InflateState& s, const uint32_t* fast_lit, const uint32
           count |= 56;
           e = next;
           if (kDecrypt && dec < in_end) DecryptStep(k0, k1, k2, dec++);
-          if (out >= out_limit || (kDecrypt ? dec - in < 8 : in > in_safe)) break;
+          if (out >= area_end || (kDecrypt ? dec - in < 8 : in > in_safe)) break;
           continue;
         }
         if (e & (kPackedSlow | kPackedEnd)) {
@@ -367,7 +371,7 @@ inline int FastCodesBody(InflateState& s, const uint32_t* fast_lit, const uint32
         CopyWithSlack(out, dist, len);
         out += len;
         if (kDecrypt && dec < in_end) DecryptStep(k0, k1, k2, dec++);
-        if (out >= out_limit || (kDecrypt ? dec - in < 8 : in > in_safe)) break;
+        if (out >= area_end || (kDecrypt ? dec - in < 8 : in > in_safe)) break;
       }
       if (result >= 0) break;
       if (!checked) continue;  // the loop head decides how to go on
@@ -445,17 +449,18 @@ int FastCodes(InflateState& s, const uint32_t* fast_lit, const uint32_t* fast_di
 }
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-// The same loop with the shifts and masks of BMI2 (one instruction each, no
-// shift count register), chosen once when the processor has them.
+// The same loop with the shifts and masks of BMI1 and BMI2 (one
+// instruction each, no shift count register), chosen once when the
+// processor has them.
 template <bool kDecrypt>
-__attribute__((target("bmi2"))) int FastCodesBmi2(InflateState& s, const uint32_t* fast_lit, const uint32_t* fast_dist,
+__attribute__((target("bmi,bmi2"))) int FastCodesBmi2(InflateState& s, const uint32_t* fast_lit, const uint32_t* fast_dist,
                                                    uint32_t avail) {
   return FastCodesBody<kDecrypt>(s, fast_lit, fast_dist, avail);
 }
 
 bool HasBmi2() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("bmi2");
+  return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
 }
 const bool kHaveBmi2 = HasBmi2();
 const FastCodesFn kFastPlain = kHaveBmi2 ? FastCodesBmi2<false> : FastCodes<false>;

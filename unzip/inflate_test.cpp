@@ -554,6 +554,33 @@ TEST(InflateWindow, MatchesAcrossTheWindowEnd) {
 // Output beyond the work area: matches a whole window back, and from just
 // before a slide, keep giving the bytes in order; every piece handed on but
 // the last has 16000 bytes.
+// Invalid data after many windows of output: the host has got the pieces
+// of every full window decoded before it, and nothing after them, whether
+// the windows came out of the fast loop or the careful reader.
+TEST(InflateWindow, InvalidCodeAfterManyWindowsKeepsTheirPiecesOnly) {
+  for (const int windows : {3, 9, 17}) {
+    FixedBlock b;
+    for (int i = 0; i < 300; ++i) b.Literal((i * 29 + i / 7) & 0xFF);
+    while (b.want.size() < static_cast<size_t>(windows) * 32768 + 5000) {
+      b.Match(258, 300);
+      b.Literal(static_cast<int>(b.want.size() & 0xFF));
+    }
+    for (int i = 0; i < 100; ++i) b.Literal(i);  // enough input behind for the fast loop
+    FixedSymbol(b.bw, 286);                      // never sent in valid data
+    for (int i = 0; i < 100; ++i) b.Literal(i);
+    const auto stream = b.End();
+    const size_t full = (b.want.size() - 200) / 32768 * 32768;
+    for (size_t chunk : {size_t{16000}, size_t{5}}) {
+      SCOPED_TRACE(std::to_string(windows) + " windows, chunk " + std::to_string(chunk));
+      const Decoded r = InflateBytes(stream, chunk);
+      EXPECT_EQ(r.result, kInflateBadData);
+      ASSERT_EQ(r.pieces.size(), full / UnzipWork::kChunk);
+      for (uint16_t piece : r.pieces) EXPECT_EQ(piece, UnzipWork::kChunk);
+      EXPECT_TRUE(std::equal(r.output.begin(), r.output.end(), b.want.begin()));
+    }
+  }
+}
+
 TEST(InflateWindow, MatchesAcrossManyWindows) {
   FixedBlock b;
   for (int window = 0; window < 20; ++window) {
