@@ -106,8 +106,11 @@ inline void Dump(InflateState& s, uint32_t n) {
 
 // Hands on the pieces every full window of output completes; moves the last
 // 32768 bytes (which hold the bytes not handed on yet) to the front when the
-// area is used up. Called after every symbol, so that Out never passes
-// FlushFrom + 32768 by more than one step.
+// area is used up. Called after every symbol of the careful path, and by
+// the fast section when it reaches the area's end and when it leaves: Out
+// never passes the area's end by more than one step, so the area slides
+// only when its last window is full and the bytes not handed on lie in the
+// last 32768.
 void FlushSpans(InflateState& s) {
   while (s.Out - s.FlushFrom >= static_cast<ptrdiff_t>(kWindow)) {
     s.FlushFrom += kWindow;
