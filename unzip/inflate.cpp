@@ -75,9 +75,12 @@ inline void PlainThrough(UnzipWork& w, const uint8_t* through) {
 // Careful bit reader: one byte at a time through ReadByte. Once the entry's
 // data has ended every further byte repeats the last one; asking for more
 // than a few such bytes means the stream is broken (a valid one never needs
-// them), and decoding stops.
-inline bool Need(InflateState& s, uint32_t n) {
-  if (s.BitCount >= n) return true;
+// them), and decoding stops. Need itself only looks at the bits held.
+bool Refill(InflateState& s, uint32_t n);
+
+inline bool Need(InflateState& s, uint32_t n) { return s.BitCount >= n || Refill(s, n); }
+
+bool Refill(InflateState& s, uint32_t n) {
   UnzipWork& w = s.w;
   if (w.InputCount >= 8 && w.CompressedLeft >= 8) {
     // Enough of the entry's data buffered: whole bytes up to 56 bits at once.
