@@ -205,17 +205,40 @@ int BuildTable(InflateState& s, const uint16_t* lengths, int count, const uint32
   return result;
 }
 
-// Careful decode of one code: gathers the bits a walk through multi-level
-// tables of first-level width LookupBits would gather, a level at a time, so
-// the input is read as far as ever. False on an invalid code, a code set
-// without codes, or broken input; else `e` is the code's entry and its bits
-// are dropped.
-bool DecodeCareful(InflateState& s, const PackedTable& table, uint32_t& e) {
+// The rest of DecodeCareful for a code longer than the first level: the
+// levels' bits are dropped as they are passed and kept aside for the
+// lookups. `need` is the bits the next level asks for.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+bool DecodeLonger(InflateState& s, const PackedTable& table, uint32_t need, uint32_t& e) {
+  uint64_t passed = 0;
+  uint32_t dropped = 0;
+  const auto width = static_cast<uint32_t>(table.LookupBits);
+  for (;;) {
+    const uint32_t level = dropped + width;  // the bits of the levels passed so far
+    passed |= (s.BitBuffer & Mask(level - dropped)) << dropped;
+    Dump(s, level - dropped);
+    dropped = level;
+    if (!Need(s, need - dropped)) return false;
+    if (table.CarefulStep(s.BitBuffer << dropped | passed, need, e)) break;
+  }
+  if (e & kPackedSlow) return false;
+  Dump(s, PackedCodeLength(e) - dropped);
+  return true;
+}
+
+// Careful decode of one code: reads as a walk through multi-level tables of
+// first-level width LookupBits reads, so the input is read exactly as far
+// as ever: the bits of a level, then for a longer code those bits dropped
+// and the next table's index bits asked for, and so on. False on an invalid
+// code, a code set without codes, or broken input; else `e` is the code's
+// entry and its bits are dropped.
+inline bool DecodeCareful(InflateState& s, const PackedTable& table, uint32_t& e) {
   if (!table.Entries) return false;
   auto need = static_cast<uint32_t>(table.LookupBits);
-  do {
-    if (!Need(s, need)) return false;
-  } while (!table.CarefulStep(s.BitBuffer, need, e));
+  if (!Need(s, need)) return false;
+  if (!table.CarefulStep(s.BitBuffer, need, e)) return DecodeLonger(s, table, need, e);
   if (e & kPackedSlow) return false;
   Dump(s, PackedCodeLength(e));
   return true;
