@@ -201,7 +201,9 @@ TEST_P(PackedTables, CarefulReaderAsksForWhatTheWalkAsksFor) {
     }
     if (walk.asked > built_bits) ++deeper;
   }
-  if (max_len > c.lookup_bits) EXPECT_GT(deeper, 0) << c.what;
+  if (max_len > c.lookup_bits) {
+    EXPECT_GT(deeper, 0) << c.what;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, PackedTables, testing::ValuesIn(Cases()),
