@@ -10,10 +10,6 @@ constexpr int kMaxLevels = kMaxCodeLength + 1;
 
 HuffAllocator g_allocator = nullptr;
 
-void* AllocateBlock(size_t bytes) {
-  return g_allocator ? g_allocator(bytes) : std::malloc(bytes);
-}
-
 // The low `length` bits of `code` in reverse order (codes are sent most
 // significant bit first, the input delivers the least significant first).
 uint32_t Reverse(uint32_t code, int length) {
@@ -40,7 +36,7 @@ class BlockChain {
     if (last_ == nullptr || used_ + need > capacity_) {
       // Room for the first-level table and typical sub-tables in one go.
       const size_t capacity = need + (last_ == nullptr ? kSpare : std::max(need, kSpare));
-      auto* block = static_cast<HuffEntry*>(AllocateBlock(sizeof(HuffEntry) * (capacity + 1)));
+      auto* block = static_cast<HuffEntry*>(AllocateHuffmanMemory(sizeof(HuffEntry) * (capacity + 1)));
       if (block == nullptr) return nullptr;
       block[0].Op = 0;
       block[0].Bits = 0;
@@ -70,6 +66,8 @@ class BlockChain {
 };
 
 }  // namespace
+
+void* AllocateHuffmanMemory(size_t bytes) { return g_allocator ? g_allocator(bytes) : std::malloc(bytes); }
 
 HuffAllocator SetHuffmanAllocator(HuffAllocator allocator) {
   HuffAllocator previous = g_allocator;

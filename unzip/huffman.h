@@ -64,3 +64,7 @@ using HuffTablePtr = std::unique_ptr<HuffEntry, HuffTableDeleter>;
 // restore the default.
 using HuffAllocator = void* (*)(size_t bytes);
 HuffAllocator SetHuffmanAllocator(HuffAllocator allocator);
+
+// Memory for decoding tables from the current allocator (null when it is
+// exhausted); released with std::free.
+void* AllocateHuffmanMemory(size_t bytes);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "unzip/huffman.h"
+#include "unzip/inflate_tables.h"
 #include "unzip/zip_crypto.h"
 
 namespace {
@@ -39,17 +40,6 @@ struct InflateState {
   int BytesPastEnd = 0;        // input bytes asked for after the entry's data ended
 };
 
-// Lengths of codes 257 to 285; codes 286 and 287 never occur in valid data
-// (extra bits 99: invalid).
-const uint16_t kLengthBase[31] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27, 31,
-                                  35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258, 0,  0};
-const uint16_t kLengthExtra[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,  2,
-                                   3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 99, 99};
-// Distance codes 0 to 29.
-const uint16_t kDistBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-                                193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-const uint16_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 // Order in which the code length code lengths are sent.
 const uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
@@ -85,9 +75,12 @@ inline void PlainThrough(UnzipWork& w, const uint8_t* through) {
 // Careful bit reader: one byte at a time through ReadByte. Once the entry's
 // data has ended every further byte repeats the last one; asking for more
 // than a few such bytes means the stream is broken (a valid one never needs
-// them), and decoding stops.
-inline bool Need(InflateState& s, uint32_t n) {
-  if (s.BitCount >= n) return true;
+// them), and decoding stops. Need itself only looks at the bits held.
+bool Refill(InflateState& s, uint32_t n);
+
+inline bool Need(InflateState& s, uint32_t n) { return s.BitCount >= n || Refill(s, n); }
+
+bool Refill(InflateState& s, uint32_t n) {
   UnzipWork& w = s.w;
   if (w.InputCount >= 8 && w.CompressedLeft >= 8) {
     // Enough of the entry's data buffered: whole bytes up to 56 bits at once.
@@ -116,8 +109,11 @@ inline void Dump(InflateState& s, uint32_t n) {
 
 // Hands on the pieces every full window of output completes; moves the last
 // 32768 bytes (which hold the bytes not handed on yet) to the front when the
-// area is used up. Called after every symbol, so that Out never passes
-// FlushFrom + 32768 by more than one step.
+// area is used up. Called after every symbol of the careful path, and by
+// the fast section when it reaches the area's end and when it leaves: Out
+// never passes the area's end by more than one step, so the area slides
+// only when its last window is full and the bytes not handed on lie in the
+// last 32768.
 void FlushSpans(InflateState& s) {
   while (s.Out - s.FlushFrom >= static_cast<ptrdiff_t>(kWindow)) {
     s.FlushFrom += kWindow;
@@ -202,154 +198,80 @@ bool CopyMatch(InflateState& s, uint32_t dist, uint32_t len) {
   return true;
 }
 
-// Careful decode of one code; null on an invalid code or broken input.
-const HuffEntry* DecodeCareful(InflateState& s, const HuffEntry* table, int bits) {
-  if (table == nullptr) return nullptr;  // a code set without codes
-  if (!Need(s, static_cast<uint32_t>(bits))) return nullptr;
-  const HuffEntry* e = &table[s.BitBuffer & Mask(static_cast<uint32_t>(bits))];
-  while (e->Op > kHuffLink) {
-    if (e->Op == kHuffInvalid) return nullptr;
-    Dump(s, e->Bits);
-    const uint32_t n = e->Op - kHuffLink;
-    if (!Need(s, n)) return nullptr;
-    e = &e->SubTable[s.BitBuffer & Mask(n)];
-  }
-  Dump(s, e->Bits);
-  return e;
-}
-
-int BuildTable(InflateState& s, const uint16_t* lengths, int count, int simple_count, const uint16_t* base,
-               const uint16_t* extra, HuffTablePtr& out, int& bits) {
-  HuffEntry* table = nullptr;
-  const int result = BuildHuffmanTable(lengths, count, simple_count, base, extra, table, bits);
-  out.reset(table);
+int BuildTable(InflateState& s, const uint16_t* lengths, int count, const uint32_t* symbols, int packed_bits,
+               int lookup_bits, PackedTable& table) {
+  const int result = BuildPackedTable(lengths, count, symbols, packed_bits, lookup_bits, table);
   if (result == kHuffOutOfMemory) s.w.Host->ReportOutOfMemory();
   return result;
 }
 
-// Packed first-level lookup of the fast loop, derived from a built table: one
-// 32-bit entry per index of kFastLitBits (or kFastDistBits) input bits.
-//   bits 0-7   bits to drop: the code's, and for a length or distance
-//              also the extra bits that follow it (at most 24)
-//   bits 8-11  the code's bits (the extra bits start there)
-//   bit 13     literal, bit 14 end of block, bit 15 resolve through the
-//              built table (a longer code, or an invalid one)
-//   bits 16-31 literal byte, base length or base distance
-// A length or distance drops all its bits in one shift, right after the
-// lookup, so the next lookup waits for nothing else; its extra bits are
-// taken from the bits saved before the shift.
-constexpr int kFastLitBits = 11;
-constexpr int kFastDistBits = 8;
-constexpr uint32_t kFastLiteral = 1u << 13;
-constexpr uint32_t kFastEnd = 1u << 14;
-constexpr uint32_t kFastSlow = 1u << 15;
-
-// Flags and extra bits of a packed entry by HuffEntry::Op (no branch per
-// entry while the lookup is filled).
-struct OpFlags {
-  uint32_t f[256];
-  uint32_t extra[256];
-  constexpr OpFlags() : f(), extra() {
-    for (uint32_t op = 0; op < 256; ++op) {
-      f[op] = op == kHuffLiteral ? kFastLiteral : op == kHuffEndOfBlock ? kFastEnd : op > 13 ? kFastSlow : 0;
-      extra[op] = op <= 13 ? op : 0;
-    }
+// The rest of DecodeCareful for a code longer than the first level: the
+// levels' bits are dropped as they are passed and kept aside for the
+// lookups. `need` is the bits the next level asks for.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+bool DecodeLonger(InflateState& s, const PackedTable& table, uint32_t need, uint32_t& e) {
+  uint64_t passed = 0;
+  uint32_t dropped = 0;
+  const auto width = static_cast<uint32_t>(table.LookupBits);
+  for (;;) {
+    const uint32_t level = dropped + width;  // the bits of the levels passed so far
+    passed |= (s.BitBuffer & Mask(level - dropped)) << dropped;
+    Dump(s, level - dropped);
+    dropped = level;
+    if (!Need(s, need - dropped)) return false;
+    if (table.CarefulStep(s.BitBuffer << dropped | passed, need, e)) break;
   }
-};
-constexpr OpFlags kOpFlags;
-
-// Code bits and base are ignored in an entry marked kFastSlow.
-inline uint32_t PackEntry(const HuffEntry& e, uint32_t code_bits) {
-  return (code_bits + kOpFlags.extra[e.Op]) | code_bits << 8 | kOpFlags.f[e.Op] | static_cast<uint32_t>(e.Base) << 16;
-}
-
-// The value of a packed length or distance entry `e`, with `saved` the bits
-// from its code on.
-inline uint32_t PackedValue(uint32_t e, uint64_t saved) {
-  const uint32_t code_bits = (e >> 8) & 0xF;
-  return (e >> 16) + static_cast<uint32_t>((saved >> code_bits) & Mask((e & 0xFF) - code_bits));
-}
-
-// Fills `fast` (2^fast_bits entries) from `table` with first-level width
-// `bits` (at most fast_bits): codes that fit in fast_bits resolve in one step.
-void BuildFastTable(const HuffEntry* table, int bits, uint32_t* fast, int fast_bits) {
-  const uint32_t size = uint32_t{1} << fast_bits;
-  const uint32_t step = uint32_t{1} << std::min(bits, fast_bits);
-  // A code that the first level resolves has the same entry under every
-  // index that shares its low bits: the first level is packed once and then
-  // doubled up to the full width. Links are filled in afterwards.
-  uint16_t links[uint32_t{1} << 11];  // first-level indices of links
-  static_assert(kFastLitBits <= 11 && kFastDistBits <= 11, "links holds a first level");
-  uint32_t link_count = 0;
-  for (uint32_t i = 0; i < step; ++i) {
-    const HuffEntry& e = table[i];
-    const bool resolved = e.Op <= kHuffLink || e.Op == kHuffInvalid;
-    links[link_count] = static_cast<uint16_t>(i);
-    link_count += resolved ? 0 : 1;
-    // (A first level wider than the packed one never occurs in valid
-    // sets; its longer codes would go through the built table.)
-    fast[i] = resolved && e.Bits <= fast_bits ? PackEntry(e, e.Bits) : kFastSlow;
-  }
-  for (uint32_t n = step; n < size; n *= 2) std::memcpy(fast + n, fast, n * sizeof(uint32_t));
-  for (uint32_t k = 0; k < link_count; ++k) {
-    const uint32_t i = links[k];
-    const HuffEntry& e = table[i];
-    const uint32_t sub_bits = e.Op - kHuffLink;
-    if (e.Bits + sub_bits > static_cast<uint32_t>(fast_bits)) continue;  // kFastSlow stays
-    for (uint32_t j = i; j < size; j += step) {
-      const HuffEntry& sub = e.SubTable[(j >> e.Bits) & Mask(sub_bits)];
-      fast[j] = sub.Op <= kHuffLink ? PackEntry(sub, e.Bits + sub.Bits) : kFastSlow;
-    }
-  }
-}
-
-// Walks the built table from the low bits of `bits`; null on an invalid
-// code. `used` gets the code's length.
-inline const HuffEntry* Resolve(const HuffEntry* table, uint64_t mask, uint64_t bits, uint32_t& used) {
-  const HuffEntry* e = &table[bits & mask];
-  used = 0;
-  while (e->Op > kHuffLink) {
-    if (e->Op == kHuffInvalid) return nullptr;
-    used += e->Bits;
-    e = &e->SubTable[(bits >> used) & Mask(e->Op - kHuffLink)];
-  }
-  used += e->Bits;
-  return e;
-}
-
-// A distance the packed lookup leaves to the built table: drops its code and
-// extra bits from `bits`. False on an invalid code, or in a block without
-// distance codes.
-inline bool SlowDistance(const HuffEntry* dist_table, uint64_t dist_mask, uint64_t& bits, uint32_t& count,
-                         uint32_t& dist) {
-  uint32_t used;
-  const HuffEntry* h = dist_table != nullptr ? Resolve(dist_table, dist_mask, bits, used) : nullptr;
-  if (h == nullptr) return false;
-  bits >>= used;
-  count -= used;
-  dist = h->Base + static_cast<uint32_t>(bits & Mask(h->Op));
-  bits >>= h->Op;
-  count -= h->Op;
+  if (e & kPackedSlow) return false;
+  Dump(s, PackedCodeLength(e) - dropped);
   return true;
 }
+
+// Careful decode of one code: reads as a walk through multi-level tables of
+// first-level width LookupBits reads, so the input is read exactly as far
+// as ever: the bits of a level, then for a longer code those bits dropped
+// and the next table's index bits asked for, and so on. False on an invalid
+// code, a code set without codes, or broken input; else `e` is the code's
+// entry and its bits are dropped.
+inline bool DecodeCareful(InflateState& s, const PackedTable& table, uint32_t& e) {
+  if (!table.Entries) return false;
+  auto need = static_cast<uint32_t>(table.LookupBits);
+  if (!Need(s, need)) return false;
+  if (!table.CarefulStep(s.BitBuffer, need, e)) return DecodeLonger(s, table, need, e);
+  if (e & kPackedSlow) return false;
+  Dump(s, PackedCodeLength(e));
+  return true;
+}
+
+// The entry behind a link of a packed lookup, else `e` itself.
+inline uint32_t Follow(const uint32_t* table, uint32_t e, uint64_t bits, uint32_t packed_bits) {
+  if (!(e & kPackedLink)) return e;
+  return table[(e >> 16) + static_cast<uint32_t>((bits >> packed_bits) & Mask(e & 0xFF))];
+}
+
+// Distance lookup of a block without distance codes: every code is invalid.
+constexpr struct NoDistances {
+  uint32_t v[1u << kPackedDistBits];
+  constexpr NoDistances() : v() {
+    for (auto& e : v) e = kPackedSlow;
+  }
+} kNoDistances;
 
 // The fast section of InflateCodes, run while at least kFastInput bytes of
 // the entry's data are buffered. kDecrypt: the chunk still holds encrypted
 // bytes past PlainEnd, decrypted here a byte per symbol; the plain copy keeps
-// the key registers and their checks out of the loop. `fast` holds the
-// packed literal/length lookup followed by the distance lookup. Returns a
+// the key registers and their checks out of the loop. `fast_lit` and
+// `fast_dist` are the packed literal/length and distance tables. Returns a
 // result, or -1 when the careful path is to go on.
 template <bool kDecrypt>
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
-inline int FastCodesBody(InflateState& s, const uint32_t* fast, const HuffEntry* lit_table,
-                         const HuffEntry* dist_table, uint64_t lit_mask, uint64_t dist_mask, uint32_t avail) {
+inline int FastCodesBody(InflateState& s, const uint32_t* fast_lit, const uint32_t* fast_dist, uint32_t avail) {
   UnzipWork& w = s.w;
-  const uint32_t* const fast_lit = fast;
-  const uint32_t* const fast_dist = fast + (1u << kFastLitBits);
-  constexpr uint64_t kFastLitMask = (1u << kFastLitBits) - 1;
-  constexpr uint64_t kFastDistMask = (1u << kFastDistBits) - 1;
+  constexpr uint64_t kFastLitMask = (1u << kPackedLitBits) - 1;
+  constexpr uint64_t kFastDistMask = (1u << kPackedDistBits) - 1;
   const uint8_t* const in_start = w.InputPos;
   const uint8_t* in = in_start;
   const uint8_t* const in_end = in_start + avail;
@@ -370,10 +292,15 @@ inline int FastCodesBody(InflateState& s, const uint32_t* fast, const HuffEntry*
   uint32_t count = s.BitCount;
   uint8_t* out = s.Out;
   int result = -1;
+  // Output runs on to the end of the area before the pieces of its full
+  // windows are handed on: the host sees nothing else happen in this
+  // section, and every way out of it hands them on first, so it gets the
+  // same pieces in the same order as when they go after every window.
+  uint8_t* const area_end = s.Area + kAreaBytes;
   for (;;) {
-    // Every symbol starts here with less than a window not handed on, so
-    // the area has room for the longest step and its slack.
-    if (out - s.FlushFrom >= static_cast<ptrdiff_t>(kWindow)) {
+    // Every symbol starts here before the area's end, so the area has room
+    // for the longest step and its slack.
+    if (out >= area_end) {
       s.Out = out;
       FlushSpans(s);
       out = s.Out;
@@ -394,10 +321,9 @@ inline int FastCodesBody(InflateState& s, const uint32_t* fast, const HuffEntry*
     count |= 56;
     // The tight path refills before it looks at the input left: it needs
     // 8 more bytes of the chunk after this refill's advance (up to 7). It
-    // runs up to the next flush point: a step may pass it by at most 260
-    // bytes, which the slack holds.
+    // runs up to the area's end: a step may pass it by at most 260 bytes,
+    // which the slack holds.
     if (dec - in >= 8) {
-      uint8_t* const out_limit = s.FlushFrom + kWindow;
       const uint8_t* const valid_start = s.ValidStart;
       // Every step below leaves at least 56 bits in the buffer and the
       // packed entry of the next code looked up (`e`), so the lookup of
@@ -405,7 +331,7 @@ inline int FastCodesBody(InflateState& s, const uint32_t* fast, const HuffEntry*
       uint32_t e = fast_lit[bits & kFastLitMask];
       bool checked = false;  // hand the symbol in `e` to the checked path
       for (;;) {
-        if (e & kFastLiteral) {
+        if (e & kPackedLiteral) {
           // The next lookup is issued from the bits left after this code
           // (at least 41 of them), before the byte is stored and before
           // the refill, which only adds bits above them.
@@ -417,13 +343,13 @@ inline int FastCodesBody(InflateState& s, const uint32_t* fast, const HuffEntry*
             // Up to two more literals before the refill: a packed code has
             // at most 11 bits, so three leave at least 23, enough for the
             // next lookup.
-            if (next & kFastLiteral) {
+            if (next & kPackedLiteral) {
               bits >>= next & 63;
               count -= next & 0xFF;
               e = fast_lit[bits & kFastLitMask];
               *out++ = static_cast<uint8_t>(next >> 16);
               next = e;
-              if (e & kFastLiteral) {
+              if (e & kPackedLiteral) {
                 bits >>= e & 63;
                 count -= e & 0xFF;
                 next = fast_lit[bits & kFastLitMask];
@@ -436,101 +362,83 @@ inline int FastCodesBody(InflateState& s, const uint32_t* fast, const HuffEntry*
           count |= 56;
           e = next;
           if (kDecrypt && dec < in_end) DecryptStep(k0, k1, k2, dec++);
-          if (out >= out_limit || (kDecrypt ? dec - in < 8 : in > in_safe)) break;
+          if (out >= area_end || (kDecrypt ? dec - in < 8 : in > in_safe)) break;
           continue;
         }
-        if (e & (kFastSlow | kFastEnd)) {
+        if (e & (kPackedSlow | kPackedEnd)) {
           checked = true;  // end of block, or a code longer than the packed lookup
           break;
         }
         const uint64_t len_bits = bits;
         bits >>= e & 63;
         count -= e & 0xFF;
-        const uint32_t d = fast_dist[bits & kFastDistMask];
+        uint32_t d = fast_dist[bits & kFastDistMask];
         const uint32_t len = PackedValue(e, len_bits);
-        uint32_t dist;
-        if (!(d & kFastSlow)) {
-          const uint64_t dist_bits = bits;
-          bits >>= d & 63;
-          count -= d & 0xFF;
-          dist = PackedValue(d, dist_bits);
-        } else if (!SlowDistance(dist_table, dist_mask, bits, count, dist)) {
-          result = kInflateBadData;
-          break;
+        if (d & kPackedSlow) {
+          d = Follow(fast_dist, d, bits, kPackedDistBits);  // a longer code, or an invalid one
+          if (d & kPackedSlow) {
+            result = kInflateBadData;
+            break;
+          }
         }
+        const uint64_t dist_bits = bits;
+        bits >>= d & 63;
+        count -= d & 0xFF;
+        const uint32_t dist = PackedValue(d, dist_bits);
         bits |= Load64(in) << count;
         in += (63 - count) >> 3;
         count |= 56;
         e = fast_lit[bits & kFastLitMask];
         // A distance that reaches back before the entry's first byte is
-        // invalid data: the area there holds nothing of this entry.
-        if (dist > static_cast<size_t>(out - valid_start)) {
+        // invalid data: the area there holds nothing of this entry. (A
+        // step starts at least a window into the area and no distance is
+        // longer, so the source lies within it.)
+        if (out - dist < valid_start) {
           result = kInflateBadData;
           break;
         }
         CopyWithSlack(out, dist, len);
         out += len;
         if (kDecrypt && dec < in_end) DecryptStep(k0, k1, k2, dec++);
-        if (out >= out_limit || (kDecrypt ? dec - in < 8 : in > in_safe)) break;
+        if (out >= area_end || (kDecrypt ? dec - in < 8 : in > in_safe)) break;
       }
       if (result >= 0) break;
       if (!checked) continue;  // the loop head decides how to go on
     }
-    // The checked path: one symbol, through the built tables where the
-    // packed lookup does not resolve it.
+    // The checked path: one symbol, through a sub-table where the main
+    // lookup does not resolve it.
     uint32_t e = fast_lit[bits & kFastLitMask];
-    if (e & kFastLiteral) {
-      const uint32_t n = e & 0xFF;
-      bits >>= n;
-      count -= n;
+    if (e & kPackedSlow) {
+      e = Follow(fast_lit, e, bits, kPackedLitBits);
+      if (e & kPackedSlow) {
+        result = kInflateBadData;
+        break;
+      }
+    }
+    const uint64_t len_bits = bits;
+    bits >>= e & 63;
+    count -= e & 0xFF;
+    if (e & kPackedLiteral) {
       *out++ = static_cast<uint8_t>(e >> 16);
       continue;
     }
-    uint32_t len;
-    if (e & kFastSlow) {
-      uint32_t used;
-      const HuffEntry* h = Resolve(lit_table, lit_mask, bits, used);
-      if (h == nullptr) {
-        result = kInflateBadData;
-        break;
-      }
-      bits >>= used;
-      count -= used;
-      if (h->Op == kHuffLiteral) {
-        *out++ = static_cast<uint8_t>(h->Base);
-        continue;
-      }
-      if (h->Op == kHuffEndOfBlock) {
-        result = kInflateOk;
-        break;
-      }
-      len = h->Base + static_cast<uint32_t>(bits & Mask(h->Op));
-      bits >>= h->Op;
-      count -= h->Op;
-    } else {
-      const uint64_t len_bits = bits;
-      bits >>= e & 63;
-      count -= e & 0xFF;
-      if (e & kFastEnd) {
-        result = kInflateOk;
-        break;
-      }
-      len = PackedValue(e, len_bits);
+    if (e & kPackedEnd) {
+      result = kInflateOk;
+      break;
     }
-
-    uint32_t dist;
+    const uint32_t len = PackedValue(e, len_bits);
     e = fast_dist[bits & kFastDistMask];
-    if (e & kFastSlow) {
-      if (!SlowDistance(dist_table, dist_mask, bits, count, dist)) {
+    if (e & kPackedSlow) {
+      e = Follow(fast_dist, e, bits, kPackedDistBits);
+      if (e & kPackedSlow) {
         result = kInflateBadData;
         break;
       }
-    } else {
-      const uint64_t dist_bits = bits;
-      bits >>= e & 63;
-      count -= e & 0xFF;
-      dist = PackedValue(e, dist_bits);
     }
+    const uint64_t dist_bits = bits;
+    bits >>= e & 63;
+    count -= e & 0xFF;
+    const uint32_t dist = PackedValue(e, dist_bits);
     if (dist > static_cast<size_t>(out - s.ValidStart)) {
       result = kInflateBadData;
       break;
@@ -562,28 +470,26 @@ inline int FastCodesBody(InflateState& s, const uint32_t* fast, const HuffEntry*
   return result;
 }
 
-using FastCodesFn = int (*)(InflateState&, const uint32_t*, const HuffEntry*, const HuffEntry*, uint64_t, uint64_t,
-                            uint32_t);
+using FastCodesFn = int (*)(InflateState&, const uint32_t*, const uint32_t*, uint32_t);
 
 template <bool kDecrypt>
-int FastCodes(InflateState& s, const uint32_t* fast, const HuffEntry* lit_table, const HuffEntry* dist_table,
-              uint64_t lit_mask, uint64_t dist_mask, uint32_t avail) {
-  return FastCodesBody<kDecrypt>(s, fast, lit_table, dist_table, lit_mask, dist_mask, avail);
+int FastCodes(InflateState& s, const uint32_t* fast_lit, const uint32_t* fast_dist, uint32_t avail) {
+  return FastCodesBody<kDecrypt>(s, fast_lit, fast_dist, avail);
 }
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-// The same loop with the shifts and masks of BMI2 (one instruction each, no
-// shift count register), chosen once when the processor has them.
+// The same loop with the shifts and masks of BMI1 and BMI2 (one
+// instruction each, no shift count register), chosen once when the
+// processor has them.
 template <bool kDecrypt>
-__attribute__((target("bmi2"))) int FastCodesBmi2(InflateState& s, const uint32_t* fast, const HuffEntry* lit_table,
-                                                   const HuffEntry* dist_table, uint64_t lit_mask, uint64_t dist_mask,
+__attribute__((target("bmi,bmi2"))) int FastCodesBmi2(InflateState& s, const uint32_t* fast_lit, const uint32_t* fast_dist,
                                                    uint32_t avail) {
-  return FastCodesBody<kDecrypt>(s, fast, lit_table, dist_table, lit_mask, dist_mask, avail);
+  return FastCodesBody<kDecrypt>(s, fast_lit, fast_dist, avail);
 }
 
 bool HasBmi2() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("bmi2");
+  return __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
 }
 const bool kHaveBmi2 = HasBmi2();
 const FastCodesFn kFastPlain = kHaveBmi2 ? FastCodesBmi2<false> : FastCodes<false>;
@@ -599,53 +505,37 @@ const FastCodesFn kFastDecrypt = FastCodes<true>;
 // is decoded per refill through packed one-step lookups; near the end of a
 // chunk or of the entry it falls back to the careful byte-at-a-time reader so
 // the input accounting stays exact.
-int InflateCodes(InflateState& s, const HuffEntry* lit_table, const HuffEntry* dist_table, int lit_bits,
-                 int dist_bits) {
+int InflateCodes(InflateState& s, const PackedTable& lit, const PackedTable& dist) {
   UnzipWork& w = s.w;
-  const uint64_t lit_mask = Mask(static_cast<uint32_t>(lit_bits));
-  const uint64_t dist_mask = Mask(static_cast<uint32_t>(dist_bits));
-  if (lit_table == nullptr) return kInflateBadData;
-
-  // The packed literal/length lookup, then the distance lookup.
-  uint32_t fast[(1u << kFastLitBits) + (1u << kFastDistBits)];
-  uint32_t* const fast_dist = fast + (1u << kFastLitBits);
-  bool fast_built = false;
+  if (!lit.Entries) return kInflateBadData;
+  const uint32_t* const fast_lit = lit.Entries.get();
+  const uint32_t* const fast_dist = dist.Entries ? dist.Entries.get() : kNoDistances.v;
 
   for (;;) {
-    const uint32_t avail = BufferedInput(w);
-    if (avail >= kFastInput) {
-      if (!fast_built) {
-        BuildFastTable(lit_table, lit_bits, fast, kFastLitBits);
-        if (dist_table != nullptr) {
-          BuildFastTable(dist_table, dist_bits, fast_dist, kFastDistBits);
-        } else {
-          std::fill(fast_dist, fast_dist + (1u << kFastDistBits), kFastSlow);
-        }
-        fast_built = true;
-      }
-      const int result =
-          (w.Keys != nullptr ? kFastDecrypt : kFastPlain)(s, fast, lit_table, dist_table, lit_mask, dist_mask, avail);
+    if (BufferedInput(w) >= kFastInput) {
+      const int result = (w.Keys != nullptr ? kFastDecrypt : kFastPlain)(s, fast_lit, fast_dist, BufferedInput(w));
       if (result >= 0) return result;
       if (BufferedInput(w) >= kFastInput) continue;
     }
 
     // Careful path: one symbol.
-    const HuffEntry* e = DecodeCareful(s, lit_table, lit_bits);
-    if (e == nullptr) return kInflateBadData;
-    if (e->Op == kHuffLiteral) {
-      PutByte(s, static_cast<uint8_t>(e->Base));
+    uint32_t e;
+    if (!DecodeCareful(s, lit, e)) return kInflateBadData;
+    if (e & kPackedLiteral) {
+      PutByte(s, static_cast<uint8_t>(e >> 16));
       continue;
     }
-    if (e->Op == kHuffEndOfBlock) return kInflateOk;
-    if (!Need(s, e->Op)) return kInflateBadData;
-    const uint32_t len = e->Base + static_cast<uint32_t>(s.BitBuffer & Mask(e->Op));
-    Dump(s, e->Op);
-    e = DecodeCareful(s, dist_table, dist_bits);
-    if (e == nullptr) return kInflateBadData;
-    if (!Need(s, e->Op)) return kInflateBadData;
-    const uint32_t dist = e->Base + static_cast<uint32_t>(s.BitBuffer & Mask(e->Op));
-    Dump(s, e->Op);
-    if (!CopyMatch(s, dist, len)) return kInflateBadData;
+    if (e & kPackedEnd) return kInflateOk;
+    uint32_t extra = (e & 0xFF) - PackedCodeLength(e);
+    if (!Need(s, extra)) return kInflateBadData;
+    const uint32_t len = (e >> 16) + static_cast<uint32_t>(s.BitBuffer & Mask(extra));
+    Dump(s, extra);
+    if (!DecodeCareful(s, dist, e)) return kInflateBadData;
+    extra = (e & 0xFF) - PackedCodeLength(e);
+    if (!Need(s, extra)) return kInflateBadData;
+    const uint32_t distance = (e >> 16) + static_cast<uint32_t>(s.BitBuffer & Mask(extra));
+    Dump(s, extra);
+    if (!CopyMatch(s, distance, len)) return kInflateBadData;
   }
 }
 
@@ -700,17 +590,15 @@ int InflateFixed(InflateState& s) {
     return l;
   }();
 
-  HuffTablePtr lit;
-  int lit_bits = 7;
-  int result = BuildTable(s, kFixed.lit, 288, 257, kLengthBase, kLengthExtra, lit, lit_bits);
+  PackedTable lit;
+  int result = BuildTable(s, kFixed.lit, 288, kLitSymbols, kPackedLitBits, 7, lit);
   if (result != kHuffOk) return result;
-  HuffTablePtr dist;
-  int dist_bits = 5;
+  PackedTable dist;
   // 30 codes of five bits leave codes 30 and 31 unused: an incomplete set
   // that is accepted here.
-  result = BuildTable(s, kFixed.dist, 30, 0, kDistBase, kDistExtra, dist, dist_bits);
+  result = BuildTable(s, kFixed.dist, 30, kDistSymbols, kPackedDistBits, 5, dist);
   if (result > kHuffIncomplete) return result;
-  return InflateCodes(s, lit.get(), dist.get(), lit_bits, dist_bits) != kInflateOk ? kInflateBadData : kInflateOk;
+  return InflateCodes(s, lit, dist) != kInflateOk ? kInflateBadData : kInflateOk;
 }
 
 int InflateDynamic(InflateState& s) {
@@ -731,9 +619,8 @@ int InflateDynamic(InflateState& s) {
     cl_lengths[kCodeLengthOrder[i]] = static_cast<uint16_t>(s.BitBuffer & 7);
     Dump(s, 3);
   }
-  HuffTablePtr cl_table;
-  int cl_bits = 7;
-  int result = BuildTable(s, cl_lengths, 19, 19, nullptr, nullptr, cl_table, cl_bits);
+  PackedTable cl_table;
+  int result = BuildTable(s, cl_lengths, 19, kCodeLengthSymbols, kPackedCodeLengthBits, 7, cl_table);
   if (result != kHuffOk) return result;
 
   uint16_t lengths[286 + 30];
@@ -741,11 +628,10 @@ int InflateDynamic(InflateState& s) {
   int i = 0;
   uint16_t previous = 0;
   while (i < total) {
-    // Every code of this set resolves in the first table; an unused (dummy)
-    // code is invalid data as everywhere else.
-    const HuffEntry* e = DecodeCareful(s, cl_table.get(), cl_bits);
-    if (e == nullptr || e->Op != kHuffLiteral) return kInflateBadData;
-    const uint16_t v = e->Base;
+    // An unused code is invalid data as everywhere else.
+    uint32_t e;
+    if (!DecodeCareful(s, cl_table, e)) return kInflateBadData;
+    const auto v = static_cast<uint16_t>(e >> 16);
     if (v < 16) {
       lengths[i++] = v;
       previous = v;
@@ -772,17 +658,15 @@ int InflateDynamic(InflateState& s) {
     if (i + repeat > total) return kInflateBadData;
     while (repeat-- > 0) lengths[i++] = value;
   }
-  cl_table.reset();
+  cl_table.Entries.reset();
 
-  HuffTablePtr lit;
-  int lit_bits = 9;
-  result = BuildTable(s, lengths, lit_count, 257, kLengthBase, kLengthExtra, lit, lit_bits);
+  PackedTable lit;
+  result = BuildTable(s, lengths, lit_count, kLitSymbols, kPackedLitBits, 9, lit);
   if (result != kHuffOk) return result;
-  HuffTablePtr dist;
-  int dist_bits = 6;
-  result = BuildTable(s, lengths + lit_count, dist_count, 0, kDistBase, kDistExtra, dist, dist_bits);
+  PackedTable dist;
+  result = BuildTable(s, lengths + lit_count, dist_count, kDistSymbols, kPackedDistBits, 6, dist);
   if (result != kHuffOk) return result;
-  return InflateCodes(s, lit.get(), dist.get(), lit_bits, dist_bits) != kInflateOk ? kInflateBadData : kInflateOk;
+  return InflateCodes(s, lit, dist) != kInflateOk ? kInflateBadData : kInflateOk;
 }
 
 int InflateBlock(InflateState& s, bool& last_block) {

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -116,6 +118,7 @@ class BitWriter {
   }
   BitWriter& Byte(uint8_t b) { return Put(b, 8); }
   std::vector<uint8_t> Bytes() const { return bytes_; }
+  size_t BitCount() const { return bytes_.size() * 8 - (bit_ == 0 ? 0 : 8 - static_cast<size_t>(bit_)); }
 
  private:
   void PutBit(uint32_t bit) {
@@ -551,6 +554,33 @@ TEST(InflateWindow, MatchesAcrossTheWindowEnd) {
 // Output beyond the work area: matches a whole window back, and from just
 // before a slide, keep giving the bytes in order; every piece handed on but
 // the last has 16000 bytes.
+// Invalid data after many windows of output: the host has got the pieces
+// of every full window decoded before it, and nothing after them, whether
+// the windows came out of the fast loop or the careful reader.
+TEST(InflateWindow, InvalidCodeAfterManyWindowsKeepsTheirPiecesOnly) {
+  for (const int windows : {3, 9, 17}) {
+    FixedBlock b;
+    for (int i = 0; i < 300; ++i) b.Literal((i * 29 + i / 7) & 0xFF);
+    while (b.want.size() < static_cast<size_t>(windows) * 32768 + 5000) {
+      b.Match(258, 300);
+      b.Literal(static_cast<int>(b.want.size() & 0xFF));
+    }
+    for (int i = 0; i < 100; ++i) b.Literal(i);  // enough input behind for the fast loop
+    FixedSymbol(b.bw, 286);                      // never sent in valid data
+    for (int i = 0; i < 100; ++i) b.Literal(i);
+    const auto stream = b.End();
+    const size_t full = (b.want.size() - 200) / 32768 * 32768;
+    for (size_t chunk : {size_t{16000}, size_t{5}}) {
+      SCOPED_TRACE(std::to_string(windows) + " windows, chunk " + std::to_string(chunk));
+      const Decoded r = InflateBytes(stream, chunk);
+      EXPECT_EQ(r.result, kInflateBadData);
+      ASSERT_EQ(r.pieces.size(), full / UnzipWork::kChunk);
+      for (uint16_t piece : r.pieces) EXPECT_EQ(piece, UnzipWork::kChunk);
+      EXPECT_TRUE(std::equal(r.output.begin(), r.output.end(), b.want.begin()));
+    }
+  }
+}
+
 TEST(InflateWindow, MatchesAcrossManyWindows) {
   FixedBlock b;
   for (int window = 0; window < 20; ++window) {
@@ -623,6 +653,105 @@ TEST(InflateDynamicBlock, NoDistanceCodesWhenOnlyLiteralsFollow) {
   const Decoded r = InflateBytes(DynamicStream(lit, {0}));
   EXPECT_EQ(r.result, kInflateOk);
   EXPECT_EQ(std::string(r.output.begin(), r.output.end()), "ab");
+}
+
+// A complete code of `n` lengths up to 15 bits: a random code tree grown by
+// splitting mostly its newest (deepest) leaves, dealt out in random order.
+std::vector<int> RandomCompleteLengths(int n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<int> leaves{0};
+  while (static_cast<int>(leaves.size()) < n) {
+    const size_t pick = rng() % 3 == 0 ? rng() % leaves.size() : leaves.size() - 1 - rng() % std::min<size_t>(leaves.size(), 4);
+    if (leaves[pick] >= 15) continue;
+    leaves.push_back(++leaves[pick]);
+  }
+  std::shuffle(leaves.begin(), leaves.end(), rng);
+  return leaves;
+}
+
+// Bits that the walk through BuildHuffmanTable's multi-level tables
+// (first-level width `bits`) gathers for the code `code` of `len` bits.
+int WalkAsks(const std::vector<int>& lengths, int bits, uint32_t code, int len) {
+  std::vector<uint16_t> l(lengths.begin(), lengths.end());
+  HuffEntry* table = nullptr;
+  const int n = static_cast<int>(l.size());
+  EXPECT_EQ(BuildHuffmanTable(l.data(), n, n, nullptr, nullptr, table, bits), kHuffOk);
+  HuffTablePtr owner(table);
+  uint32_t stream = 0;
+  for (int i = 0; i < len; ++i) stream |= ((code >> (len - 1 - i)) & 1) << i;
+  const HuffEntry* e = &table[stream & ((1u << bits) - 1)];
+  int asked = bits, used = 0;
+  while (e->Op > kHuffLink && e->Op != kHuffInvalid) {
+    used += e->Bits;
+    asked = std::max(asked, used + e->Op - kHuffLink);
+    e = &e->SubTable[(stream >> used) & ((1u << (e->Op - kHuffLink)) - 1)];
+  }
+  return asked;
+}
+
+// Codes of up to 15 bits for every symbol, sent as often as short ones:
+// literals, lengths and distances resolve through sub-tables in the fast
+// loop and in the careful tail, and decode to what was sent. The last code,
+// the end of block, is the longest: the input is read exactly as far as the
+// walk through multi-level tables reads for it.
+TEST(InflateDynamicBlock, LongCodesEverywhere) {
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed * 77);
+    auto lit = RandomCompleteLengths(286, seed);
+    const auto dist = RandomCompleteLengths(30, seed + 100);
+    // The end of block gets a longest code.
+    const auto longest = std::max_element(lit.begin(), lit.end());
+    std::swap(lit[256], *longest);
+    ASSERT_EQ(lit[256], 15);
+    BitWriter bw;
+    DynamicHeader(bw, true, 286, 30, Plain(Concat(lit, dist)));
+    const auto lcodes = CanonicalCodes(lit);
+    const auto dcodes = CanonicalCodes(dist);
+    const int kLengthBase[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35, 43, 51, 59, 67, 83, 99, 115,
+                                 131, 163, 195, 227, 258};
+    const int kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    std::vector<uint8_t> expected;
+    for (int n = 0; n < 6000; ++n) {
+      int symbol = static_cast<int>(rng() % 285);
+      if (symbol >= 256) ++symbol;  // not the end of block
+      if (expected.empty()) symbol = 'a';
+      bw.Code(lcodes[symbol], lit[symbol]);
+      if (symbol < 256) {
+        expected.push_back(static_cast<uint8_t>(symbol));
+        continue;
+      }
+      const int li = symbol - 257;
+      const int lextra = static_cast<int>(rng() % (1u << kLengthExtra[li]));
+      bw.Put(static_cast<uint32_t>(lextra), kLengthExtra[li]);
+      const int length = kLengthBase[li] + lextra;
+      int d, dextra, distance;
+      do {
+        d = static_cast<int>(rng() % 30);
+        const int extra_bits = d < 4 ? 0 : d / 2 - 1;
+        const int base = d < 4 ? d + 1 : ((2 + (d & 1)) << extra_bits) + 1;
+        dextra = static_cast<int>(rng() % (1u << extra_bits));
+        distance = base + dextra;
+      } while (distance > static_cast<int>(expected.size()));
+      bw.Code(dcodes[d], dist[d]);
+      bw.Put(static_cast<uint32_t>(dextra), d < 4 ? 0 : d / 2 - 1);
+      for (int i = 0; i < length; ++i) expected.push_back(expected[expected.size() - static_cast<size_t>(distance)]);
+    }
+    const size_t end_at = bw.BitCount();
+    bw.Code(lcodes[256], 15);
+    const auto data = bw.Bytes();
+    // Every code before the end of block lies wholly before the bits asked for
+    // it, so it is the end of block that decides how far the input is read.
+    const int asked = WalkAsks(lit, 9, lcodes[256], 15);
+    const auto read = static_cast<int32_t>((end_at + static_cast<size_t>(asked) + 7) / 8);
+    for (size_t chunk : {size_t{UnzipWork::kChunk}, size_t{100}, size_t{1}}) {
+      SCOPED_TRACE(chunk);
+      const Decoded r = InflateBytes(data, chunk);
+      ASSERT_EQ(r.result, kInflateOk);
+      EXPECT_TRUE(r.output == expected);
+      EXPECT_EQ(r.compressed_left, static_cast<int32_t>(data.size()) - read);
+    }
+  }
 }
 
 struct BadDynamicCase {
