@@ -43,6 +43,10 @@ InstallRun::InstallRun(InstallView& view, Env& env)
   // a link; the work folder itself goes only in the last entry's event, after
   // which nothing more is extracted.
   z.HandlersKeepFolders = true;
+  // The work folder is made by the run and left to the reader: a name is
+  // looked at only when something is in its way (a name held twice, the
+  // program's own copy), not before every file.
+  z.FreshDestination = true;
   z.OnTotalPercentDone = [this](TUnZip& sender, int percent) { UnZip1TotalPercentDone(sender, percent); };
   z.OnFileWritten = [this](TUnZip& sender, int index, platform::File& file, std::string& name) {
     UnZip1FileWritten(sender, index, file, name);

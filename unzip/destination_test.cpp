@@ -53,6 +53,7 @@ class DestinationTest : public ::testing::Test {
     };
   }
   std::string Out(const std::string& rel) const { return platform::JoinPath(dest_, rel); }
+  void LinksAreRefused(bool fresh, const std::string& base);
 
   TempDir tmp_;
   std::string dest_;
@@ -63,12 +64,25 @@ class DestinationTest : public ::testing::Test {
 // Links already in the destination lead outside it: a folder link, a
 // dangling link where a file goes, a link to an existing file. Each entry
 // that meets one is refused as an unsafe path and the run goes on; nothing
-// outside is created or changed.
+// outside is created or changed. So also when the host promised a fresh
+// destination (the name is then looked at once its creation meets the link).
 TEST_F(DestinationTest, LinksBelowTheDestinationAreNeverFollowed) {
+  for (const bool fresh : {false, true}) {
+    SCOPED_TRACE(fresh ? "fresh destination" : "any destination");
+    const std::string base = tmp_ / (fresh ? "fresh" : "any");
+    dest_ = platform::JoinPath(base, "out");
+    ASSERT_TRUE(platform::ForceDirectories(dest_));
+    refused_.clear();
+    LinksAreRefused(fresh, base);
+    if (HasFatalFailure() || IsSkipped()) return;
+  }
+}
+
+void DestinationTest::LinksAreRefused(bool fresh, const std::string& base) {
   const fs::path out(platform::HostPath(dest_));
-  const fs::path outside(platform::HostPath(tmp_ / "outside"));
+  const fs::path outside(platform::HostPath(platform::JoinPath(base, "outside")));
   fs::create_directories(outside);
-  WriteBytes(tmp_ / "outside\\target.txt", ToBytes("keep"));
+  WriteBytes(platform::JoinPath(base, "outside\\target.txt"), ToBytes("keep"));
   std::error_code ec;
   fs::create_directory_symlink(outside, out / "sub", ec);
   if (!ec) fs::create_symlink(outside / "planted.txt", out / "a.txt", ec);
@@ -78,6 +92,7 @@ TEST_F(DestinationTest, LinksBelowTheDestinationAreNeverFollowed) {
     GTEST_SKIP() << "this system makes no links here";
 
   TUnZip uz;
+  uz.FreshDestination = fresh;
   Prepare(uz, Zip({{.name = "a.txt", .data = ToBytes("a")},
                    {.name = "sub/f.txt", .data = ToBytes("f")},
                    {.name = "SUB/deeper/g.txt", .data = ToBytes("g")},
@@ -92,8 +107,9 @@ TEST_F(DestinationTest, LinksBelowTheDestinationAreNeverFollowed) {
   std::vector<std::string> outside_names;
   for (const auto& item : fs::directory_iterator(outside)) outside_names.push_back(item.path().filename().string());
   EXPECT_EQ(outside_names, std::vector<std::string>{"target.txt"});
-  EXPECT_EQ(ReadBytes(tmp_ / "outside\\target.txt"), ToBytes("keep"));
-  EXPECT_EQ(platform::ReadFileAttributes(tmp_ / "outside\\target.txt") & platform::kAttrReadOnly, 0);
+  EXPECT_EQ(ReadBytes(platform::JoinPath(base, "outside\\target.txt")), ToBytes("keep"));
+  EXPECT_EQ(platform::ReadFileAttributes(platform::JoinPath(base, "outside\\target.txt")) & platform::kAttrReadOnly,
+            0);
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(out / "a.txt")));
 }
 

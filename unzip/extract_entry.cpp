@@ -317,12 +317,15 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
   // file goes, dangling or not) would lead the entry outside it. Folders are
   // looked at once per folder (the folders of the entry before, while no
   // handler may have changed them, not again), the file's own name for
-  // every entry.
+  // every entry (in a fresh destination only once its creation meets
+  // something).
   platform::PathKind kind = platform::PathKind::kNone;
+  bool name_looked_at = !FreshDestination;
   if (!TestOnly) {
     const bool meets_link =
         (entry_dir != known_dir_ && LinkBelow(DestBase(), known_dir_, entry_dir) != std::string::npos) ||
-        (!h.StoredName().empty() && (kind = platform::GetPathKind(output_path)) == platform::PathKind::kLink);
+        (!h.StoredName().empty() && name_looked_at &&
+         (kind = platform::GetPathKind(output_path)) == platform::PathKind::kLink);
     if (meets_link) {
       last_failure_ = "unsafe path (a link on the way)";
       SkipEntry(w, TSkipReason::srFileOpenError, file_index);
@@ -386,42 +389,42 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
   w.CompressedLeft = static_cast<int32_t>(std::min<uint32_t>(h.PackedSize, INT32_MAX));
   w.UncompressedLeft = static_cast<int32_t>(std::min<uint32_t>(h.UnpackedSize, INT32_MAX));
 
-  bool replacing = false;
-  if (!TestOnly && kind == platform::PathKind::kFile) {
-    replacing = true;
-    bool overwrite = OverwriteMode == TUZOverwriteMode::Always;
-    if (OverwriteMode == TUZOverwriteMode::Prompt) {
-      if (OnPromptForOverwrite) {
-        OnPromptForOverwrite(*this, overwrite, file_index, output_path);
-      } else {
-        overwrite = platform::CurrentUi().ShowMessage("Replace existing file " + h.StoredName() + "?",
-                                                      "File Exists Alert", platform::MsgKind::kNone,
-                                                      platform::kBtnYes | platform::kBtnNo) ==
-                    platform::ModalResult::kYes;
-      }
-    }
-    if (!overwrite) {
-      last_failure_ = "file exists";
-      SkipEntry(w, TSkipReason::srNoOverwrite, file_index);
-      return;
-    }
-    // The handler may have named another file.
-    kind = platform::GetPathKind(output_path);
-    if (kind == platform::PathKind::kLink) {
-      last_failure_ = "unsafe path (a link on the way)";
-      SkipEntry(w, TSkipReason::srFileOpenError, file_index);
-      return;
-    }
-    replacing = kind == platform::PathKind::kFile;
-  }
-
   // An existing target is only replaced when the entry turned out good: the
   // entry is decoded into a new file beside it, renamed over it at the end.
   // New files are created exclusively, so that nothing that appeared since
   // the look above is emptied or followed.
+  bool replacing = false;
   std::unique_ptr<TLFNFileStream> output;
   std::string temp_path;  // the file being written
-  if (!TestOnly) {
+  while (!TestOnly) {
+    if (kind == platform::PathKind::kFile) {
+      replacing = true;
+      bool overwrite = OverwriteMode == TUZOverwriteMode::Always;
+      if (OverwriteMode == TUZOverwriteMode::Prompt) {
+        if (OnPromptForOverwrite) {
+          OnPromptForOverwrite(*this, overwrite, file_index, output_path);
+        } else {
+          overwrite = platform::CurrentUi().ShowMessage("Replace existing file " + h.StoredName() + "?",
+                                                        "File Exists Alert", platform::MsgKind::kNone,
+                                                        platform::kBtnYes | platform::kBtnNo) ==
+                      platform::ModalResult::kYes;
+        }
+      }
+      if (!overwrite) {
+        last_failure_ = "file exists";
+        SkipEntry(w, TSkipReason::srNoOverwrite, file_index);
+        return;
+      }
+      // The handler may have named another file.
+      kind = platform::GetPathKind(output_path);
+      if (kind == platform::PathKind::kLink) {
+        last_failure_ = "unsafe path (a link on the way)";
+        SkipEntry(w, TSkipReason::srFileOpenError, file_index);
+        return;
+      }
+      replacing = kind == platform::PathKind::kFile;
+    }
+
     platform::FileError error = platform::FileError::kNone;
     try {
       if (replacing) {
@@ -431,12 +434,25 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
         temp_path = output_path;
       }
     } catch (const platform::EFCreateError&) {
+      if (!name_looked_at && error == platform::FileError::kExists) {
+        // Something stands where the file goes: looked at now, and met as
+        // the look before the entry would have met it.
+        name_looked_at = true;
+        kind = platform::GetPathKind(output_path);
+        if (kind == platform::PathKind::kLink) {
+          last_failure_ = "unsafe path (a link on the way)";
+          SkipEntry(w, TSkipReason::srFileOpenError, file_index);
+          return;
+        }
+        if (kind == platform::PathKind::kFile) continue;
+      }
       if (!SkipUncreatableFiles) throw;
       known_dir_.clear();
       last_failure_ = CreateFailure(output_path, error);
       SkipEntry(w, TSkipReason::srFileOpenError, file_index);
       return;
     }
+    break;
   }
   output_name_ = output_path;
   w.OutputStream = output.get();

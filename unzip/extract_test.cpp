@@ -291,6 +291,8 @@ TEST_F(ExtractTest, CheckByteOfADescriptorEntryComesFromTheStoredTime) {
 // ---------------------------------------------------------------------------
 // Overwriting
 
+// A file in the way meets every policy alike, also where the host promised
+// a fresh destination and the name is looked at only when its creation fails.
 TEST_F(ExtractTest, OverwritePolicies) {
   struct {
     TUZOverwriteMode mode;
@@ -302,25 +304,29 @@ TEST_F(ExtractTest, OverwritePolicies) {
       {TUZOverwriteMode::Prompt, true, true},
       {TUZOverwriteMode::Always, false, true},
   };
-  for (const auto& c : cases) {
-    TempDir dir;
-    dest_ = dir / "out";
-    ASSERT_TRUE(platform::ForceDirectories(dest_));
-    WriteBytes(Out("a.txt"), ToBytes("old"));
-    TUnZip uz;
-    Prepare(uz, Fixture("zip_stored.zip"));
-    uz.OverwriteMode = c.mode;
-    uz.FilesList = {"a.txt"};
-    uz.DoAll = false;
-    std::string asked_name;
-    uz.OnPromptForOverwrite = [&](TUnZip&, bool& overwrite, int, std::string& name) {
-      asked_name = name;
-      overwrite = c.handler_says;
-    };
-    EXPECT_EQ(uz.ExtractFiles(), c.replaced ? 1 : 0);
-    EXPECT_EQ(ReadBytes(Out("a.txt")), c.replaced ? ToBytes("hello\n") : ToBytes("old"));
-    if (c.mode == TUZOverwriteMode::Prompt) {
-      EXPECT_EQ(asked_name, Out("a.txt"));
+  for (const bool fresh : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(c.mode)) + (fresh ? ", fresh destination" : ""));
+      TempDir dir;
+      dest_ = dir / "out";
+      ASSERT_TRUE(platform::ForceDirectories(dest_));
+      WriteBytes(Out("a.txt"), ToBytes("old"));
+      TUnZip uz;
+      Prepare(uz, Fixture("zip_stored.zip"));
+      uz.OverwriteMode = c.mode;
+      uz.FreshDestination = fresh;
+      uz.FilesList = {"a.txt"};
+      uz.DoAll = false;
+      std::string asked_name;
+      uz.OnPromptForOverwrite = [&](TUnZip&, bool& overwrite, int, std::string& name) {
+        asked_name = name;
+        overwrite = c.handler_says;
+      };
+      EXPECT_EQ(uz.ExtractFiles(), c.replaced ? 1 : 0);
+      EXPECT_EQ(ReadBytes(Out("a.txt")), c.replaced ? ToBytes("hello\n") : ToBytes("old"));
+      if (c.mode == TUZOverwriteMode::Prompt) {
+        EXPECT_EQ(asked_name, Out("a.txt"));
+      }
     }
   }
 }

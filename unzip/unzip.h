@@ -158,6 +158,13 @@ class TUnZip final : private UnzipHost {
   // again after them. Off, every such handler counts as a possible change of
   // the disk.
   bool HandlersKeepFolders = false;
+  // The host made DestDir for this run, and only this component writes below
+  // it while it runs (the installation's work folder): a file's own name is
+  // looked at only when its exclusive creation finds something in the way
+  // (an archive holding a name twice), not before every entry. Whatever is
+  // met then is handled as the look would have handled it. Folders are
+  // walked for links as ever.
+  bool FreshDestination = false;
 
   // --- events
   TStartUnzipInfo OnStartUnZipInfo;
