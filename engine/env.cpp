@@ -28,16 +28,7 @@ bool PlatformFileEnv::IsLink(std::string_view path) { return platform::IsLinkOrJ
 
 platform::PathKind PlatformFileEnv::PathKindOf(std::string_view path) { return platform::GetPathKind(path); }
 
-bool PlatformFileEnv::MakeDirectory(std::string_view path) {
-  std::string parent(path);
-  while (!parent.empty() && parent.back() != '\\' && parent.back() != '/') parent.pop_back();
-  if (!parent.empty()) parent.pop_back();
-  // A drive ("C:") or a host root counts as existing.
-  if (!parent.empty() && !(parent.size() == 2 && parent[1] == ':') && !platform::DirectoryExists(parent))
-    return false;
-  if (platform::DirectoryExists(path) || platform::FileExists(path)) return false;
-  return platform::ForceDirectories(path);
-}
+bool PlatformFileEnv::MakeDirectory(std::string_view path) { return platform::MakeDirectory(path); }
 
 bool PlatformFileEnv::RemoveFile(std::string_view path) { return platform::RemoveFile(path); }
 bool PlatformFileEnv::RemoveFileAtRestart(std::string_view path) { return platform::RemoveFileAtRestart(path); }

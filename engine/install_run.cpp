@@ -101,6 +101,7 @@ bool InstallRun::ForceDirectoriesNoted(const std::string& folder) {
   }
   // Nothing was missing: the folder is there, or it is a drive or nothing.
   if (missing.empty()) return IsDrive(folder) ? env_.DirectoryExists(folder) : !folder.empty();
+  if (!at.empty() && !IsDrive(at)) known_dirs_.emplace(app::UpperAscii(at), false);
   for (size_t i = missing.size(); i-- > 0;) {
     if (!env_.MakeDirectory(missing[i])) return false;
     journal_.CreatedDirectory(missing[i]);
@@ -114,6 +115,16 @@ void InstallRun::EnsureFolder(const std::string& folder, bool* made_by_run) {
   std::string upper = app::UpperAscii(folder);
   if (const auto known = known_dirs_.find(upper); known != known_dirs_.end()) {
     *made_by_run = known->second;
+    return;
+  }
+  // In a folder known to be there the folder is made at once: the making is
+  // the look (it is refused when something has the name), and only a refusal
+  // is looked at.
+  if (known_dirs_.count(app::UpperAscii(FolderOf(folder))) != 0 && env_.MakeDirectory(folder)) {
+    journal_.CreatedDirectory(folder);
+    known_dirs_.emplace(std::move(upper), true);
+    RecordDir(folder);
+    *made_by_run = true;
     return;
   }
   if (env_.DirectoryExists(folder)) {

@@ -116,6 +116,9 @@ PathKind GetPathKind(std::string_view path);
 bool DirectoryExists(std::string_view path);  // an existing folder
 // Creates the folder and every missing parent. True when it exists afterwards.
 bool ForceDirectories(std::string_view path);
+// Creates one folder. False when its parent is missing or anything (a file, a
+// folder, a link) already has its name.
+bool MakeDirectory(std::string_view path);
 bool RemoveFile(std::string_view path);
 // Has the system delete the file `path` when the computer next starts, for a
 // file that cannot be deleted now (the image of a running program). Windows

@@ -73,6 +73,28 @@ TEST_F(FilesTest, ForceDirectoriesCreatesParentsAndExistenceTests) {
   EXPECT_TRUE(RemoveEmptyDirectory(Path("x\\y")));
   EXPECT_TRUE(RemoveEmptyDirectory(Path("x")));
   EXPECT_FALSE(DirectoryExists(Path("x")));
+  // A file in the way fails the walk; ForceDirectories of a folder that is
+  // there (in another letter case too) is a success.
+  File::Open(Path("f"), OpenMode::kCreate, nullptr).Close();
+  EXPECT_FALSE(ForceDirectories(Path("f\\sub")));
+  EXPECT_FALSE(ForceDirectories(Path("f")));
+  ASSERT_TRUE(ForceDirectories(Path("Case")));
+  EXPECT_TRUE(ForceDirectories(Path("CASE")));
+}
+
+// One folder: made only where its parent is and nothing has its name.
+TEST_F(FilesTest, MakeDirectoryMakesOneNewFolder) {
+  EXPECT_FALSE(MakeDirectory(Path("no\\sub")));
+  EXPECT_FALSE(DirectoryExists(Path("no")));
+  EXPECT_TRUE(MakeDirectory(Path("one")));
+  EXPECT_TRUE(DirectoryExists(Path("one")));
+  EXPECT_FALSE(MakeDirectory(Path("one")));
+  EXPECT_FALSE(MakeDirectory(Path("ONE")));
+  File::Open(Path("file"), OpenMode::kCreate, nullptr).Close();
+  EXPECT_FALSE(MakeDirectory(Path("file")));
+  EXPECT_TRUE(FileExists(Path("file")));
+  EXPECT_TRUE(MakeDirectory(Path("one\\two")));
+  EXPECT_TRUE(DirectoryExists(Path("one\\two")));
 }
 
 TEST_F(FilesTest, DosTimeRoundTripsAndReadOnlyAttribute) {

@@ -221,6 +221,15 @@ bool DirectoryExists(std::string_view path) {
   return ::stat(HostPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool MakeDirectory(std::string_view path) {
+  std::string p(path);
+  while (p.size() > 1 && (p.back() == '\\' || p.back() == '/')) p.pop_back();
+  const std::string host = posix::HostPathForCreation(p);
+  if (::mkdir(host.c_str(), 0777) != 0) return false;
+  posix::NoteCreatedFolder(host);
+  return true;
+}
+
 bool ForceDirectories(std::string_view path) {
   std::string p(path);
   while (p.size() > 1 && (p.back() == '\\' || p.back() == '/')) p.pop_back();
