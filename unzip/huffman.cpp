@@ -110,15 +110,8 @@ int BuildHuffmanTable(const uint16_t* lengths, int count, int simple_count,
   if (L > max_len) L = max_len;
   lookup_bits = L;
 
-  // Over-subscription test; what is left over is the unused code space at
-  // the longest length, filled with invalid (dummy) codes.
-  int32_t unused = int32_t{1} << min_len;
-  for (int len = min_len; len < max_len; ++len) {
-    unused -= per_length[len];
-    if (unused < 0) return kHuffOversubscribed;
-    unused *= 2;
-  }
-  unused -= per_length[max_len];
+  // What is left over is filled with invalid (dummy) codes.
+  const int32_t unused = UnusedCodeSpace(per_length, min_len, max_len);
   if (unused < 0) return kHuffOversubscribed;
 
   // Code values sorted by length, stable within a length.

@@ -53,6 +53,22 @@ int BuildHuffmanTable(const uint16_t* lengths, int count, int simple_count,
 // Frees every block of a table built by BuildHuffmanTable; null is allowed.
 void FreeHuffmanTable(HuffEntry* table);
 
+// The code space a set of lengths leaves unused at its longest length, from
+// the count of codes per length (per_length[1..max_len], min_len and max_len
+// the shortest and longest used); -1 when the lengths over-subscribe it.
+// Unused codes decode as invalid.
+template <typename Count>
+int32_t UnusedCodeSpace(const Count* per_length, int min_len, int max_len) {
+  int32_t unused = int32_t{1} << min_len;
+  for (int len = min_len; len < max_len; ++len) {
+    unused -= per_length[len];
+    if (unused < 0) return -1;
+    unused *= 2;
+  }
+  unused -= per_length[max_len];
+  return unused < 0 ? -1 : unused;
+}
+
 struct HuffTableDeleter {
   void operator()(HuffEntry* table) const { FreeHuffmanTable(table); }
 };

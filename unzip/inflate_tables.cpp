@@ -118,15 +118,8 @@ int BuildPackedTable(const uint16_t* lengths, int count, const uint32_t* symbols
   table.MinLen = min_len;
   table.MaxLen = max_len;
 
-  // Over-subscription test; what is left over is the unused code space at
-  // the longest length: unused codes that decode as invalid.
-  int32_t unused = int32_t{1} << min_len;
-  for (int len = min_len; len < max_len; ++len) {
-    unused -= per_length[len];
-    if (unused < 0) return kHuffOversubscribed;
-    unused *= 2;
-  }
-  unused -= per_length[max_len];
+  // Unused codes decode as invalid.
+  const int32_t unused = UnusedCodeSpace(per_length, min_len, max_len);
   if (unused < 0) return kHuffOversubscribed;
 
   uint16_t* const with_unused = table.Count;

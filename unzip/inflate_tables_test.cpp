@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/canonical_codes.h"
 #include "unzip/huffman.h"
 
 namespace {
@@ -32,21 +33,7 @@ uint32_t ReverseBits(uint32_t code, int len) {
   return r;
 }
 
-std::vector<uint32_t> Canonical(const std::vector<uint16_t>& lengths) {
-  int count[16] = {};
-  for (auto l : lengths) ++count[l];
-  count[0] = 0;
-  uint32_t next[16] = {};
-  uint32_t code = 0;
-  for (int len = 1; len < 16; ++len) {
-    code = (code + count[len - 1]) << 1;
-    next[len] = code;
-  }
-  std::vector<uint32_t> codes(lengths.size());
-  for (size_t i = 0; i < lengths.size(); ++i)
-    if (lengths[i]) codes[i] = next[lengths[i]]++;
-  return codes;
-}
+using kvtest::CanonicalCodes;
 
 // A complete code of `n` lengths, none above `max_len`: a random code tree
 // grown by splitting leaves, its leaves dealt to the symbols in random order.
@@ -147,7 +134,7 @@ TEST_P(PackedTables, BuildsAsTheMultiLevelBuilderAndEveryCodeResolves) {
   EXPECT_EQ(packed.LookupBits, built_bits) << c.what;
 
   // Each code, followed by bits that must not matter.
-  const auto codes = Canonical(c.lengths);
+  const auto codes = CanonicalCodes(c.lengths);
   std::mt19937 rng(7);
   for (size_t v = 0; v < c.lengths.size(); ++v) {
     const int len = c.lengths[v];
@@ -238,7 +225,7 @@ TEST(PackedTablesEdge, AlphabetsGiveValuesAndExtraBits) {
   for (int v : {0, int{'x'}, 256, 265, 284, 285, 286, 287}) lit[v] = 3;
   PackedTable t;
   ASSERT_EQ(BuildPackedTable(lit.data(), 288, kLitSymbols, kPackedLitBits, 9, t), kHuffOk);
-  const auto codes = Canonical(lit);
+  const auto codes = CanonicalCodes(lit);
   auto at = [&](int v, uint64_t extra) {
     return t.Lookup(ReverseBits(codes[v], lit[v]) | extra << lit[v]);
   };
@@ -256,7 +243,7 @@ TEST(PackedTablesEdge, AlphabetsGiveValuesAndExtraBits) {
   std::vector<uint16_t> dist(30, 5);
   PackedTable d;
   ASSERT_EQ(BuildPackedTable(dist.data(), 30, kDistSymbols, kPackedDistBits, 5, d), kHuffIncomplete);
-  const auto dcodes = Canonical(dist);
+  const auto dcodes = CanonicalCodes(dist);
   // Code 29: distances 24577 to 32768, thirteen extra bits.
   const uint64_t stream = ReverseBits(dcodes[29], 5) | uint64_t{8191} << 5;
   EXPECT_EQ(PackedValue(d.Lookup(stream), stream), 32768u);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/canonical_codes.h"
 #include "tests/support/zip_bytes.h"
 #include "unzip/crc32.h"
 #include "unzip/huffman.h"
@@ -130,22 +131,7 @@ class BitWriter {
   int bit_ = 0;
 };
 
-// Canonical codes of a set of code lengths (0 = unused).
-std::vector<uint32_t> CanonicalCodes(const std::vector<int>& lengths) {
-  int count[17] = {};
-  for (int l : lengths) ++count[l];
-  count[0] = 0;
-  uint32_t next[17] = {};
-  uint32_t code = 0;
-  for (int len = 1; len <= 16; ++len) {
-    code = (code + count[len - 1]) << 1;
-    next[len] = code;
-  }
-  std::vector<uint32_t> codes(lengths.size());
-  for (size_t i = 0; i < lengths.size(); ++i)
-    if (lengths[i]) codes[i] = next[lengths[i]]++;
-  return codes;
-}
+using kvtest::CanonicalCodes;
 
 // Fixed code of a literal/length symbol.
 void FixedSymbol(BitWriter& bw, int symbol) {
