@@ -120,7 +120,7 @@ void InstallRun::EnsureFolder(const std::string& folder, bool* made_by_run) {
   // In a folder known to be there the folder is made at once: the making is
   // the look (it is refused when something has the name), and only a refusal
   // is looked at.
-  if (known_dirs_.count(app::UpperAscii(FolderOf(folder))) != 0 && env_.MakeDirectory(folder)) {
+  if (known_dirs_.count(FolderOf(upper)) != 0 && env_.MakeDirectory(folder)) {
     journal_.CreatedDirectory(folder);
     known_dirs_.emplace(std::move(upper), true);
     RecordDir(folder);

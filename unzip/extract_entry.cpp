@@ -319,6 +319,10 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
   // handler may have changed them, not again), the file's own name for
   // every entry (in a fresh destination only once its creation meets
   // something).
+  const auto RefuseLink = [&] {
+    last_failure_ = "unsafe path (a link on the way)";
+    SkipEntry(w, TSkipReason::srFileOpenError, file_index);
+  };
   platform::PathKind kind = platform::PathKind::kNone;
   bool name_looked_at = !FreshDestination;
   if (!TestOnly) {
@@ -327,8 +331,7 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
         (!h.StoredName().empty() && name_looked_at &&
          (kind = platform::GetPathKind(output_path)) == platform::PathKind::kLink);
     if (meets_link) {
-      last_failure_ = "unsafe path (a link on the way)";
-      SkipEntry(w, TSkipReason::srFileOpenError, file_index);
+      RefuseLink();
       return;
     }
   }
@@ -361,7 +364,7 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
   if (h.StoredName().empty()) {
     if (RecreateDirs && OnStartUnZip) {
       bool skip = false;
-      if (!HandlersKeepFolders) known_dir_.clear();
+      BeforeHandler();
       OnStartUnZip(*this, file_index, entry_dir, skip);
     }
     return;
@@ -418,8 +421,7 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
       // The handler may have named another file.
       kind = platform::GetPathKind(output_path);
       if (kind == platform::PathKind::kLink) {
-        last_failure_ = "unsafe path (a link on the way)";
-        SkipEntry(w, TSkipReason::srFileOpenError, file_index);
+        RefuseLink();
         return;
       }
       replacing = kind == platform::PathKind::kFile;
@@ -440,8 +442,7 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
         name_looked_at = true;
         kind = platform::GetPathKind(output_path);
         if (kind == platform::PathKind::kLink) {
-          last_failure_ = "unsafe path (a link on the way)";
-          SkipEntry(w, TSkipReason::srFileOpenError, file_index);
+          RefuseLink();
           return;
         }
         if (kind == platform::PathKind::kFile) continue;
@@ -478,7 +479,7 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
 
   if (OnStartUnZip) {
     bool skip = false;
-    if (!HandlersKeepFolders) known_dir_.clear();
+    BeforeHandler();
     OnStartUnZip(*this, file_index, output_path, skip);
     if (skip) return;
   }
@@ -530,7 +531,7 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
     // every build sets the one it rolls over to.
     output->File().SetModifiedDosTime(ValidDosDateTime(h.DosDateTime));
     if (good && !replacing && OnFileWritten) {
-      if (!HandlersKeepFolders) known_dir_.clear();
+      BeforeHandler();
       std::string name = output_path;
       OnFileWritten(*this, file_index, output->File(), name);
       if (name != output_path) {
@@ -590,7 +591,7 @@ void TUnZip::ExtractEntry(UnzipWork& w, int file_index) {
   // the clean-up of a failed replacement on Windows.
   if (set_attributes && !attributes_set) platform::WriteFileAttributes(output_path, attributes);
   if (OnEndUnZip) {
-    if (!HandlersKeepFolders) known_dir_.clear();
+    BeforeHandler();
     OnEndUnZip(*this, file_index, output_path);
   }
 }

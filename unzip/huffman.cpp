@@ -10,16 +10,6 @@ constexpr int kMaxLevels = kMaxCodeLength + 1;
 
 HuffAllocator g_allocator = nullptr;
 
-// The low `length` bits of `code` in reverse order (codes are sent most
-// significant bit first, the input delivers the least significant first).
-uint32_t Reverse(uint32_t code, int length) {
-  uint32_t r = code << (32 - length);
-  r = ((r >> 1) & 0x55555555u) | ((r & 0x55555555u) << 1);
-  r = ((r >> 2) & 0x33333333u) | ((r & 0x33333333u) << 2);
-  r = ((r >> 4) & 0x0F0F0F0Fu) | ((r & 0x0F0F0F0Fu) << 4);
-  r = ((r >> 8) & 0x00FF00FFu) | ((r & 0x00FF00FFu) << 8);
-  return (r >> 16) | (r << 16);
-}
 
 // The tables of one code set live in a few memory blocks (one for most sets:
 // a first-level table with its sub-tables), chained through the first entry
@@ -177,7 +167,7 @@ int BuildHuffmanTable(const uint16_t* lengths, int count, int simple_count,
     grow_first(std::min(len, L));
     uint32_t code = first_code[len];
     for (int n = 0; n < with_dummies[len]; ++n, ++code) {
-      const uint32_t rev = Reverse(code, len);
+      const uint32_t rev = ReverseCode(code, len);
       int W = h * L;
       // Close the tables this code no longer belongs to.
       while (h > 0 && (rev & ((uint32_t{1} << W) - 1)) != level_prefix[h]) {

@@ -17,6 +17,24 @@ constexpr uint8_t kHuffEndOfBlock = 15;  // end of block
 constexpr uint8_t kHuffInvalid = 99;     // a code no stream may use
 constexpr uint8_t kHuffLink = 16;        // Op 17..32: link, SubTable indexed by Op - 16 bits
 
+// The low `length` bits (at most 16) of `code` in reverse order: codes are
+// sent most significant bit first, the bit buffer holds the first bit lowest.
+struct ByteReversal {
+  uint8_t v[256];
+  constexpr ByteReversal() : v() {
+    for (uint32_t b = 0; b < 256; ++b) {
+      uint32_t r = 0;
+      for (int i = 0; i < 8; ++i) r |= ((b >> i) & 1) << (7 - i);
+      v[b] = static_cast<uint8_t>(r);
+    }
+  }
+};
+inline constexpr ByteReversal kByteReversal;
+inline uint32_t ReverseCode(uint32_t code, int length) {
+  const uint32_t r = uint32_t{kByteReversal.v[code & 0xFF]} << 8 | kByteReversal.v[(code >> 8) & 0xFF];
+  return r >> (16 - length);
+}
+
 struct HuffEntry {
   uint8_t Op;    // see above; 0..13: extra bits that follow, Base is the base value
   uint8_t Bits;  // code bits this entry stands for, from the first bit that indexes its table

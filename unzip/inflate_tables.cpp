@@ -45,25 +45,6 @@ constexpr LitSymbols kLit;
 constexpr DistSymbols kDist;
 constexpr CodeLengthSymbols kCodeLength;
 
-struct ByteReversal {
-  uint8_t v[256];
-  constexpr ByteReversal() : v() {
-    for (uint32_t b = 0; b < 256; ++b) {
-      uint32_t r = 0;
-      for (int i = 0; i < 8; ++i) r |= ((b >> i) & 1) << (7 - i);
-      v[b] = static_cast<uint8_t>(r);
-    }
-  }
-};
-constexpr ByteReversal kReverse;
-
-// The low `length` bits (at most 16) of `code` in reverse order: codes are
-// sent most significant bit first, the bit buffer holds the first bit lowest.
-inline uint32_t Reverse(uint32_t code, int length) {
-  const uint32_t r = uint32_t{kReverse.v[code & 0xFF]} << 8 | kReverse.v[(code >> 8) & 0xFF];
-  return r >> (16 - length);
-}
-
 }  // namespace
 
 const uint32_t* const kLitSymbols = kLit.v;
@@ -80,7 +61,7 @@ uint32_t PackedTable::NextLevelNeed(uint64_t bits, uint32_t need) const {
   // the longest code below a prefix is the last one under it.
   const auto width = static_cast<uint32_t>(LookupBits);
   const uint32_t level = (need + width - 1) / width * width;
-  const uint32_t prefix = Reverse(static_cast<uint32_t>(bits & ((uint32_t{1} << level) - 1)), static_cast<int>(level));
+  const uint32_t prefix = ReverseCode(static_cast<uint32_t>(bits & ((uint32_t{1} << level) - 1)), static_cast<int>(level));
   const uint32_t last = ((prefix + 1) << (MaxLen - level)) - 1;  // at MaxLen bits
   uint32_t longest = static_cast<uint32_t>(MaxLen);
   for (int len = MinLen; len <= MaxLen; ++len) {
@@ -165,9 +146,9 @@ int BuildPackedTable(const uint16_t* lengths, int count, const uint32_t* symbols
     if (len <= max_len) {
       const uint32_t code_bits = static_cast<uint32_t>(len) * 0x101;
       uint32_t code = first_code[len];
-      for (int n = 0; n < per_length[len]; ++n, ++code) t[Reverse(code, len)] = symbols[sorted[s++]] + code_bits;
+      for (int n = 0; n < per_length[len]; ++n, ++code) t[ReverseCode(code, len)] = symbols[sorted[s++]] + code_bits;
       if (len == max_len) {
-        for (int n = 0; n < unused; ++n, ++code) t[Reverse(code, len)] = invalid;
+        for (int n = 0; n < unused; ++n, ++code) t[ReverseCode(code, len)] = invalid;
       }
     }
     if (len < F) std::memcpy(t + (size_t{1} << len), t, sizeof(uint32_t) << len);
@@ -175,7 +156,7 @@ int BuildPackedTable(const uint16_t* lengths, int count, const uint32_t* symbols
   if (max_len > F) {
     // The prefixes of the longer codes: invalid, unless a code lies under
     // them (then a link to its sub-table).
-    for (uint32_t p = uint32_t{first_code[F]} + per_length[F]; p < (uint32_t{1} << F); ++p) t[Reverse(p, F)] = invalid;
+    for (uint32_t p = uint32_t{first_code[F]} + per_length[F]; p < (uint32_t{1} << F); ++p) t[ReverseCode(p, F)] = invalid;
     uint32_t sub_start = uint32_t{1} << F;
     const uint32_t sub_size = uint32_t{1} << sub_bits;
     uint32_t* sub = nullptr;
@@ -189,11 +170,11 @@ int BuildPackedTable(const uint16_t* lengths, int count, const uint32_t* symbols
           prefix = code >> below;
           sub = t + sub_start;
           std::fill(sub, sub + sub_size, invalid);
-          t[Reverse(prefix, F)] = kPackedSlow | kPackedLink | sub_start << 16 | static_cast<uint32_t>(sub_bits);
+          t[ReverseCode(prefix, F)] = kPackedSlow | kPackedLink | sub_start << 16 | static_cast<uint32_t>(sub_bits);
           sub_start += sub_size;
         }
         const uint32_t e = symbols[sorted[s++]] + code_bits;
-        for (uint32_t i = Reverse(code, below); i < sub_size; i += uint32_t{1} << below) sub[i] = e;
+        for (uint32_t i = ReverseCode(code, below); i < sub_size; i += uint32_t{1} << below) sub[i] = e;
       }
     }
   }

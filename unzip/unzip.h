@@ -284,6 +284,11 @@ class TUnZip final : private UnzipHost {
   std::string output_name_;     // the file being written (for messages)
   std::string last_failure_;
   std::string known_dir_;  // a folder known to exist (the last entry's)
+  // Before a host's handler runs: unless HandlersKeepFolders, the handler may
+  // change the disk, and no folder stays known.
+  void BeforeHandler() {
+    if (!HandlersKeepFolders) known_dir_.clear();
+  }
 };
 
 // Percentage of a run: done * 100 / total rounded (halves to even), capped at

@@ -224,6 +224,8 @@ bool DirectoryExists(std::string_view path) {
 bool MakeDirectory(std::string_view path) {
   std::string p(path);
   while (p.size() > 1 && (p.back() == '\\' || p.back() == '/')) p.pop_back();
+  // mkdir fails on a name that exists, so the name is looked up as one to be
+  // created.
   const std::string host = posix::HostPathForCreation(p);
   if (::mkdir(host.c_str(), 0777) != 0) return false;
   posix::NoteCreatedFolder(host);
@@ -235,25 +237,14 @@ bool ForceDirectories(std::string_view path) {
   while (p.size() > 1 && (p.back() == '\\' || p.back() == '/')) p.pop_back();
   if (p.empty()) return false;
   // The folder is made at once where its parent exists (the usual case);
-  // only a missing parent sends the walk up. mkdir fails on a name that
-  // exists, so the name is looked up as one to be created.
-  std::string host = posix::HostPathForCreation(p);
-  if (::mkdir(host.c_str(), 0777) == 0) {
-    posix::NoteCreatedFolder(host);
-    return true;
-  }
+  // only a missing parent sends the walk up.
+  if (MakeDirectory(p)) return true;
   if (errno != ENOENT) return errno == EEXIST && DirectoryExists(p);
   const size_t cut = p.find_last_of("\\/");
   if (cut == std::string::npos || cut == 0 || (cut == 2 && p[1] == ':')) return false;
   if (!ForceDirectories(p.substr(0, cut))) return false;
-  // Resolved again now that the parent exists, so that its case-insensitive
-  // match is used.
-  host = posix::HostPathForCreation(p);
-  if (::mkdir(host.c_str(), 0777) == 0) {
-    posix::NoteCreatedFolder(host);
-    return true;
-  }
-  return errno == EEXIST && DirectoryExists(p);
+  // Made now that the parent exists, under its case-insensitive match.
+  return MakeDirectory(p) || (errno == EEXIST && DirectoryExists(p));
 }
 
 bool RemoveFile(std::string_view path) { return ::unlink(HostPath(path).c_str()) == 0; }

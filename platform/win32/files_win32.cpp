@@ -251,6 +251,8 @@ bool DirectoryExists(std::string_view path) {
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool MakeDirectory(std::string_view path) { return ::CreateDirectoryA(Z(path).c_str(), nullptr) != FALSE; }
+
 bool ForceDirectories(std::string_view path) {
   std::string p(path);
   while (p.size() > 1 && (p.back() == '\\' || p.back() == '/')) p.pop_back();
@@ -258,14 +260,12 @@ bool ForceDirectories(std::string_view path) {
   if (p.size() == 2 && p[1] == ':') return DirectoryExists(p);  // a drive
   // The folder is made at once where its parent exists (the usual case):
   // only a missing parent sends the walk up, and only a refusal is looked at.
-  if (::CreateDirectoryA(p.c_str(), nullptr)) return true;
+  if (MakeDirectory(p)) return true;
   if (::GetLastError() != ERROR_PATH_NOT_FOUND) return DirectoryExists(p);
   const size_t cut = p.find_last_of("\\/");
   if (cut == std::string::npos || cut == 0 || !ForceDirectories(p.substr(0, cut))) return false;
-  return ::CreateDirectoryA(p.c_str(), nullptr) || DirectoryExists(p);
+  return MakeDirectory(p) || DirectoryExists(p);
 }
-
-bool MakeDirectory(std::string_view path) { return ::CreateDirectoryA(Z(path).c_str(), nullptr) != FALSE; }
 
 bool RemoveFile(std::string_view path) { return ::DeleteFileA(Z(path).c_str()) != FALSE; }
 
